@@ -1,0 +1,18 @@
+/* A transform size: a length or the shape of a row-major array. */
+#ifndef SIZE_SPEC_H
+#define SIZE_SPEC_H
+
+#define MAX_RANK 20
+
+struct size_spec {
+    int rank;
+    int is_nd;
+    int dims[MAX_RANK];
+};
+
+struct size_spec parse_size(const char *s);
+struct size_spec random_size(int rank);
+int random_dim(int bound);
+void print_dims(struct size_spec size);
+
+#endif
