@@ -20,7 +20,11 @@ Key make_key(const char* kind, int n, int dir, int flags);
 
 // Semantic check of a recipe for a key of one kind (does it solve that n?).
 // Import refuses an entry whose kind has a validator that returns false;
-// entries of kinds without a validator are checked for syntax only.
+// entries of kinds without a validator are checked for syntax only, and the
+// planner that reads them checks them again before use.  Each planner
+// registers its kind from a static initializer in the file that defines its
+// plan-creation entry, so any program that can create such plans has it.
+// The registry is a fixed table that needs no allocation.
 using Validator = bool (*)(const Key& key, const Recipe& recipe);
 void register_validator(const char* kind, Validator v);
 
