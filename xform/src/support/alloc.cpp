@@ -14,12 +14,15 @@ constexpr std::size_t kAlign = 64;
 constexpr std::uint64_t kLiveMagic = 0x5652454b4c495645ull;   // "VREKLIVE"
 constexpr std::uint64_t kFreedMagic = 0x5652454b46524545ull;  // "VREKFREE"
 constexpr std::uint64_t kTailMagic = 0xa5c3e1f00f1e3c5aull;
+constexpr std::uint64_t kHeadMagic = 0x3c5aa5c3e1f00f1eull;
 
 // Sits in the 64 bytes just before the user's block, keeping it aligned.
 struct alignas(kAlign) BlockHeader {
     std::uint64_t magic;
     std::uint64_t size;
     std::uint64_t size_check;  // ~size: catches a header overwritten by an underrun
+    std::uint64_t unused[4];
+    std::uint64_t head_canary;  // right before the user's bytes, so that a short underrun hits it
 };
 static_assert(sizeof(BlockHeader) == kAlign);
 
@@ -35,6 +38,23 @@ void note_allocation(long long bytes) {
     }
 }
 
+// Small freed blocks wait here before going back to the system, so that a
+// second vrek_free of one of them reads memory we still own and is caught.
+constexpr std::size_t kQuarantineSlots = 64;
+constexpr std::uint64_t kQuarantineMaxSize = 1 << 16;
+std::atomic<BlockHeader*> quarantine[kQuarantineSlots];
+std::atomic<std::size_t> quarantine_next{0};
+
+void release(BlockHeader* header) {
+    if (header->size > kQuarantineMaxSize) {
+        std::free(header);
+        return;
+    }
+    std::size_t slot = quarantine_next.fetch_add(1, std::memory_order_relaxed) % kQuarantineSlots;
+    BlockHeader* evicted = quarantine[slot].exchange(header, std::memory_order_acq_rel);
+    std::free(evicted);
+}
+
 }  // namespace
 
 extern "C" void* vrek_malloc(size_t n) {
@@ -47,6 +67,7 @@ extern "C" void* vrek_malloc(size_t n) {
     header->magic = kLiveMagic;
     header->size = n;
     header->size_check = ~static_cast<std::uint64_t>(n);
+    header->head_canary = kHeadMagic;
     unsigned char* user = reinterpret_cast<unsigned char*>(header + 1);
     std::memcpy(user + n, &kTailMagic, sizeof kTailMagic);
     note_allocation(static_cast<long long>(n));
@@ -57,7 +78,8 @@ extern "C" void vrek_free(void* p) {
     if (!p) return;
     auto* header = static_cast<BlockHeader*>(p) - 1;
     if (header->magic == kFreedMagic) vrek_die("vrek_free: block freed twice\n");
-    if (header->magic != kLiveMagic || header->size_check != ~header->size)
+    if (header->magic != kLiveMagic || header->size_check != ~header->size ||
+        header->head_canary != kHeadMagic)
         vrek_die("vrek_free: block header damaged (buffer underrun or foreign pointer)\n");
     std::uint64_t tail;
     std::memcpy(&tail, static_cast<unsigned char*>(p) + header->size, sizeof tail);
@@ -65,7 +87,7 @@ extern "C" void vrek_free(void* p) {
     live_blocks.fetch_sub(1, std::memory_order_relaxed);
     live_bytes.fetch_sub(static_cast<long long>(header->size), std::memory_order_relaxed);
     header->magic = kFreedMagic;
-    std::free(header);
+    release(header);
 }
 
 extern "C" void vrek_check_memory_leaks(void) {

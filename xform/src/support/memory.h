@@ -9,7 +9,9 @@
 
 #include "vrek.h"
 
-namespace vrek {
+// The library's internal namespace is vrk: in C++ a namespace may not share
+// its name with the public C function vrek().
+namespace vrk {
 
 template <class T>
 struct Allocator {
@@ -44,4 +46,4 @@ void destroy_object(T* p) noexcept {
     vrek_free(p);
 }
 
-}  // namespace vrek
+}  // namespace vrk

@@ -5,7 +5,7 @@
 
 #include "vrek.h"
 
-namespace vrek {
+namespace vrk {
 
 enum class PlanKind : int { complex1d = 0x43315644, real1d = 0x52315644 };
 
@@ -17,4 +17,4 @@ struct PlanRecordBase {
 
 inline PlanRecordBase* record_of(vrek_plan p) { return reinterpret_cast<PlanRecordBase*>(p); }
 
-}  // namespace vrek
+}  // namespace vrk

@@ -9,7 +9,7 @@
 
 #include "memory.h"
 
-namespace vrek {
+namespace vrk {
 
 struct Recipe {
     String name;              // [a-z][a-z0-9_]*, at most kMaxNameLength characters
@@ -29,4 +29,4 @@ String recipe_to_text(const Recipe& r);
 // syntax error or exceeded limit, leaving out in an unspecified state.
 bool recipe_from_text(std::string_view text, Recipe& out);
 
-}  // namespace vrek
+}  // namespace vrk

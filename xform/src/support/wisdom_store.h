@@ -7,7 +7,7 @@
 #include "memory.h"
 #include "recipe.h"
 
-namespace vrek::wisdom {
+namespace vrk::wisdom {
 
 struct Key {
     char kind[8];  // lower-case letters and digits, NUL terminated: "cplx", "real", ...
@@ -41,7 +41,10 @@ String export_text();
 // leaves the store unchanged on any malformed input.
 bool import_text(std::string_view text);
 
+// Longest wisdom text that import accepts, in bytes.
+constexpr std::size_t kMaxWisdomTextBytes = std::size_t{64} << 20;
+
 // Frees every entry and the store's own tables.
 void forget();
 
-}  // namespace vrek::wisdom
+}  // namespace vrk::wisdom
