@@ -26,6 +26,11 @@ int default_get_option(int argc, char **argv, char *argval, int argval_maxlen);
 void handle_option(char opt, const char *argval);
 void usage(int exit_when_done);
 
+/* The wisdom file of -w: read when the option is read; at the end of the run
+ * the wisdom is exported, read back as a check and written to the file. */
+void read_wisdom_file(const char *name);
+void save_wisdom(void);
+
 /* The failure idiom: flush stdout, "FATAL ERROR: <reason>" on stderr, vrek_die. */
 VREK_NORETURN void fatal(const char *reason);
 
@@ -37,6 +42,7 @@ int random_sign(void);
 double compute_error(const vrek_complex *a, int astride, const vrek_complex *b, int bstride, int n);
 
 /* Sweeps and progress messages. */
+extern int random_length_count;
 void please_wait(void);
 void please_wait_forever(void);
 void testnd_correctness_both(struct size_spec size, int alt_api, int specific, int force_buf);

@@ -1,0 +1,87 @@
+/* Size texts, random sizes and the printing of a size. */
+#include <limits.h>
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include "driver.h"
+
+static int is_separator(char c)
+{
+    return c == 'x' || c == 'X' || c == '*';
+}
+
+static int is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+struct size_spec parse_size(const char *s)
+{
+    struct size_spec size = {};
+    const char *p = s;
+
+    if (is_separator(*p)) {
+        size.is_nd = 1;
+        ++p;
+    }
+    for (;;) {
+        if (!is_digit(*p))
+            fatal("invalid digit");
+        int value = 0;
+        while (is_digit(*p)) {
+            const int digit = *p - '0';
+            if (value > (INT_MAX - digit) / 10)
+                fatal("size too large");
+            value = value * 10 + digit;
+            ++p;
+        }
+        size.dims[size.rank++] = value;
+        if (size.rank >= MAX_RANK)
+            fatal("maximum rank exceeded");
+        if (!is_separator(*p))
+            break;
+        ++p;
+    }
+    if (size.rank > 1)
+        size.is_nd = 1;
+    return size;
+}
+
+int random_dim(int bound)
+{
+    int64_t product = 1;
+    int factor = random_draw() % 13 + 1;
+    while (product * factor <= bound) {
+        product *= factor;
+        factor = random_draw() % 13 + 1;
+    }
+    return (int)product;
+}
+
+struct size_spec random_size(int rank)
+{
+    if (rank < 1 || rank > MAX_RANK)
+        fatal("rank must be between 1 and 20");
+
+    const double limit = rank == 1 ? 4096.0 : 16384.0;
+    int bound = (int)pow(limit, 1.0 / rank);
+    if (bound < 1)
+        bound = 1;
+
+    struct size_spec size = {};
+    size.rank = rank;
+    for (int i = 0; i < rank; ++i)
+        size.dims[i] = random_dim(bound);
+    return size;
+}
+
+void print_dims(struct size_spec size)
+{
+    if (!output_enabled)
+        return;
+    if (size.rank > 0)
+        printf("%d", size.dims[0]);
+    for (int i = 1; i < size.rank; ++i)
+        printf("x%d", size.dims[i]);
+}

@@ -1,0 +1,225 @@
+// Batches, strides, in place, the flags that change how passes run, and the
+// other creation calls: every result against the naive DFT, every gap and an
+// out-of-place input checked bit for bit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "nd_reference.h"
+
+using ndtest::Shape;
+
+namespace {
+
+constexpr int kBatch = 3;  // transforms prepared per shape
+
+struct Prepared {
+    Shape shape;
+    int dir;
+    std::int64_t n;
+    std::vector<std::vector<vrek_complex>> x;
+    std::vector<std::vector<ndtest::LComplex>> want;
+};
+
+Prepared prepare(const Shape& s, int dir) {
+    Prepared c{s, dir, ndtest::points(s), {}, {}};
+    for (int t = 0; t < kBatch; ++t) {
+        c.x.push_back(ndtest::random_vector(c.n, 101u * (t + 1) + static_cast<unsigned>(c.n)));
+        c.want.push_back(ndtest::naive_dft(s, dir, c.x.back()));
+    }
+    return c;
+}
+
+struct Layout {
+    int howmany, istride, idist, ostride, odist;
+    bool in_place;
+    bool via_one;  // vreknd_one instead of vreknd (howmany 1, unit strides)
+};
+
+// Each position gets its own value, one no transform here produces.
+vrek_complex sentinel(std::int64_t k) { return {1.0e6 + static_cast<double>(k), -3.0e6 - static_cast<double>(k)}; }
+
+bool same_bits(const vrek_complex& a, const vrek_complex& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+std::string describe(const Prepared& c, const Layout& L, int flags) {
+    return ndtest::name_of(c.shape) + " dir " + std::to_string(c.dir) + " flags " + std::to_string(flags) +
+           " howmany " + std::to_string(L.howmany) + " in " + std::to_string(L.istride) + "/" +
+           std::to_string(L.idist) + " out " + std::to_string(L.ostride) + "/" + std::to_string(L.odist) +
+           (L.in_place ? " in place" : "") + (L.via_one ? " one" : "");
+}
+
+void check(vreknd_plan p, const Prepared& c, const Layout& L, int flags) {
+    SCOPED_TRACE(describe(c, L, flags));
+    const std::int64_t n = c.n, h = L.howmany;
+    const std::int64_t is = L.istride, id = L.idist;
+    const std::int64_t os = L.in_place ? is : L.ostride, od = L.in_place ? id : L.odist;
+    // Two spare elements past the last used one catch overruns.
+    const std::int64_t in_len = (h - 1) * id + (n - 1) * is + 3;
+    const std::int64_t out_len = (h - 1) * od + (n - 1) * os + 3;
+
+    std::vector<vrek_complex> in(in_len), out(L.in_place ? 0 : out_len);
+    for (std::int64_t k = 0; k < in_len; ++k) in[k] = sentinel(k);
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(out.size()); ++k) out[k] = sentinel(k + in_len);
+    for (std::int64_t t = 0; t < h; ++t)
+        for (std::int64_t q = 0; q < n; ++q) in[t * id + q * is] = c.x[t][q];
+    const std::vector<vrek_complex> saved = in;
+
+    vrek_complex* dst = L.in_place ? nullptr : out.data();
+    if (L.via_one)
+        vreknd_one(p, in.data(), dst);
+    else
+        vreknd(p, L.howmany, in.data(), L.istride, L.idist, dst, L.ostride, L.odist);
+
+    std::vector<vrek_complex>& res = L.in_place ? in : out;
+    std::vector<char> used(res.size(), 0);
+    for (std::int64_t t = 0; t < h; ++t) {
+        EXPECT_LT(ndtest::relative_error(res.data() + t * od, os, c.want[t]), ndtest::kTolerance) << "transform " << t;
+        for (std::int64_t q = 0; q < n; ++q) used[t * od + q * os] = 1;
+    }
+    const std::int64_t base = L.in_place ? 0 : in_len;
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(res.size()); ++k)
+        if (!used[k]) {
+            ASSERT_TRUE(same_bits(res[k], sentinel(k + base))) << "gap " << k << " written";
+        }
+    if (!L.in_place) {
+        ASSERT_EQ(0, std::memcmp(in.data(), saved.data(), in.size() * sizeof(vrek_complex))) << "input written";
+    }
+}
+
+// The layouts of the test programs (interleaved, distance 1) and plain batches.
+std::vector<Layout> out_of_place_layouts(std::int64_t n) {
+    std::vector<Layout> v;
+    for (int is = 1; is <= 3; ++is)
+        for (int os = 1; os <= 3; ++os) v.push_back({std::min(is, os), is, 1, os, 1, false, false});
+    v.push_back({1, 1, 1, 1, 1, false, true});
+    const int m = static_cast<int>(n);
+    v.push_back({2, 1, m + 3, 2, 2 * m + 1, false, false});
+    v.push_back({3, 2, 2 * m + 5, 1, m, false, false});
+    return v;
+}
+
+std::vector<Layout> in_place_layouts(std::int64_t n) {
+    std::vector<Layout> v;
+    for (int s = 1; s <= 3; ++s) v.push_back({s, s, 1, 0, 0, true, false});
+    v.push_back({2, 3, 1, 0, 0, true, false});
+    v.push_back({1, 1, 1, 0, 0, true, true});
+    const int m = static_cast<int>(n);
+    v.push_back({2, 1, m + 2, 0, 0, true, false});
+    v.push_back({3, 2, 2 * m + 1, 0, 0, true, false});
+    return v;
+}
+
+const std::vector<Shape> kShapes = {{7}, {8, 4}, {3, 5, 2}, {16, 1, 9}, {2, 3, 4, 5}, {1, 1}, {12, 10}};
+
+// Thread-safe scratch, forced buffering and one transform at a time change
+// how the passes run, never the result.
+const std::vector<int> kFlagSets = {0, VREK_FLAG_128, VREK_FORCE_BUFFERED, VREK_NO_BATCHING,
+                                    VREK_FLAG_128 | VREK_FORCE_BUFFERED | VREK_NO_BATCHING};
+
+vreknd_plan make(const Shape& s, int dir, int flags) {
+    return vreknd_create_plan(static_cast<int>(s.size()), s.data(), dir, flags);
+}
+
+}  // namespace
+
+TEST(NdLayouts, OutOfPlaceBatchesAndStrides) {
+    for (const Shape& s : kShapes)
+        for (int dir : {VREK_FORWARD, VREK_BACKWARD}) {
+            const Prepared c = prepare(s, dir);
+            for (int flags : kFlagSets) {
+                vreknd_plan p = make(s, dir, flags);
+                ASSERT_NE(p, nullptr);
+                for (const Layout& L : out_of_place_layouts(c.n)) check(p, c, L, flags);
+                vreknd_destroy_plan(p);
+            }
+        }
+    vrek_check_memory_leaks();
+}
+
+// In place with an in-place plan, and with an out-of-place plan given a null
+// output.
+TEST(NdLayouts, InPlaceBatchesAndStrides) {
+    for (const Shape& s : kShapes)
+        for (int dir : {VREK_FORWARD, VREK_BACKWARD}) {
+            const Prepared c = prepare(s, dir);
+            for (int extra : {VREK_IN_PLACE, 0})
+                for (int flags : kFlagSets) {
+                    vreknd_plan p = make(s, dir, flags | extra);
+                    ASSERT_NE(p, nullptr);
+                    for (const Layout& L : in_place_layouts(c.n)) check(p, c, L, flags | extra);
+                    vreknd_destroy_plan(p);
+                }
+        }
+    vrek_check_memory_leaks();
+}
+
+// An in-place plan ignores whatever output it is given.
+TEST(NdLayouts, InPlacePlanIgnoresOutputArgument) {
+    const Shape s{6, 5};
+    const Prepared c = prepare(s, VREK_FORWARD);
+    vreknd_plan p = make(s, VREK_FORWARD, VREK_IN_PLACE);
+    std::vector<vrek_complex> data = c.x[0], other(c.n * 2, vrek_complex{7.0, 7.0});
+    vreknd(p, 1, data.data(), 1, 1, other.data(), 2, 1);
+    EXPECT_LT(ndtest::relative_error(data.data(), 1, c.want[0]), ndtest::kTolerance);
+    for (const auto& v : other) EXPECT_TRUE(v.re == 7.0 && v.im == 7.0);
+    vreknd_destroy_plan(p);
+    vrek_check_memory_leaks();
+}
+
+// The two- and three-dimensional calls and the specific variants make plans
+// that run with any arrays and strides, not just the ones they were given.
+TEST(NdLayouts, OtherCreationCallsGiveTheSameTransform) {
+    for (const Shape& s : {Shape{8, 6}, Shape{3, 5, 4}})
+        for (int dir : {VREK_FORWARD, VREK_BACKWARD}) {
+            const Prepared c = prepare(s, dir);
+            std::vector<vrek_complex> a(3 * c.n), b(3 * c.n);
+            for (int flags : {VREK_IN_PLACE, VREK_IN_PLACE | VREK_MEASURE, 0}) {
+                const bool ip = flags & VREK_IN_PLACE;
+                vrek_complex* out = ip ? nullptr : b.data();
+                std::vector<vreknd_plan> plans;
+                if (s.size() == 2) {
+                    plans.push_back(vrek2d_create_plan(s[0], s[1], dir, flags));
+                    plans.push_back(vrek2d_create_plan_specific(s[0], s[1], dir, flags, a.data(), 1, out, 1));
+                } else {
+                    plans.push_back(vrek3d_create_plan(s[0], s[1], s[2], dir, flags));
+                    plans.push_back(vrek3d_create_plan_specific(s[0], s[1], s[2], dir, flags, a.data(), 1, out, 1));
+                }
+                plans.push_back(vreknd_create_plan_specific(static_cast<int>(s.size()), s.data(), dir, flags, a.data(),
+                                                            1, out, 1));
+                for (vreknd_plan p : plans) {
+                    ASSERT_NE(p, nullptr);
+                    const auto layouts = ip ? in_place_layouts(c.n) : out_of_place_layouts(c.n);
+                    for (const Layout& L : layouts) check(p, c, L, flags);
+                    vreknd_destroy_plan(p);
+                }
+            }
+        }
+    vrek_check_memory_leaks();
+}
+
+namespace {
+int hook_calls_of_length = 0;
+int hook_length = 0;
+void count_hook(vrek_plan p) {
+    if (p->n == hook_length) ++hook_calls_of_length;
+}
+
+int hook_count(const Shape& s, int len) {
+    hook_length = len;
+    hook_calls_of_length = 0;
+    vrek_plan_hook = count_hook;
+    vreknd_plan p = make(s, VREK_FORWARD, VREK_ESTIMATE);
+    vrek_plan_hook = nullptr;
+    vreknd_destroy_plan(p);
+    return hook_calls_of_length;
+}
+}  // namespace
+
+// Equal dimensions share one sub-plan: planning 8x4x8 builds no more plans
+// of length 8 than planning 8 alone, and every sub-plan goes through the
+// planner (and so its hook).
+TEST(NdLayouts, EqualDimensionsShareOneSubPlan) {
+    EXPECT_EQ(hook_count({8, 4, 8}, 8), hook_count({8}, 8));
+    EXPECT_EQ(hook_count({8, 4, 8}, 4), hook_count({4}, 4));
+    vrek_check_memory_leaks();
+}

@@ -1,0 +1,204 @@
+#include "candidates.h"
+
+#include <algorithm>
+
+#include "butterflies.h"
+
+namespace vrk::cx {
+
+namespace {
+
+// Relative cost per point of one pass: a memory term plus the butterfly's
+// arithmetic and twiddle products shared among its R points.
+double pass_cost(long long r) {
+    switch (r) {
+        case 2: return 9.0;
+        case 3: return 12.0;
+        case 4: return 12.0;
+        case 5: return 15.0;
+        case 8: return 15.0;
+        case 16: return 18.5;
+        default: return 10.0 + 2.0 * static_cast<double>(r);
+    }
+}
+
+struct Factors {
+    int twos = 0;
+    Vector<long long> odd;  // odd prime factors, ascending, with multiplicity
+};
+
+Factors factor(long long n) {
+    Factors f;
+    while (n % 2 == 0) {
+        ++f.twos;
+        n /= 2;
+    }
+    for (long long p = 3; p * p <= n; p += 2)
+        while (n % p == 0) {
+            f.odd.push_back(p);
+            n /= p;
+        }
+    if (n > 1) f.odd.push_back(n);
+    return f;
+}
+
+// Radices 2^b (b in `allowed`) covering 2^twos at least model cost.
+Vector<long long> split_twos(int twos, const int* allowed, int count) {
+    Vector<double> best(static_cast<std::size_t>(twos) + 1, 1e300);
+    Vector<int> choice(static_cast<std::size_t>(twos) + 1, 0);
+    best[0] = 0.0;
+    for (int k = 1; k <= twos; ++k)
+        for (int a = 0; a < count; ++a) {
+            int b = allowed[a];
+            if (b > k) continue;
+            double c = best[k - b] + pass_cost(1LL << b);
+            if (c < best[k]) {
+                best[k] = c;
+                choice[k] = b;
+            }
+        }
+    Vector<long long> radices;
+    for (int k = twos; k > 0; k -= choice[k]) radices.push_back(1LL << choice[k]);
+    return radices;
+}
+
+Recipe stockham(long long n, const Vector<long long>& radices) {
+    Recipe r;
+    r.name = "stockham";
+    r.params.push_back(n);
+    for (long long x : radices) r.params.push_back(x);
+    return r;
+}
+
+bool smooth(const Factors& f) { return f.odd.empty() || f.odd.back() <= kMaxOddRadix; }
+
+// Stockham with the cost model's split of the powers of two, larger
+// radices first.
+Recipe default_stockham(long long n, const Factors& f) {
+    const int all[] = {1, 2, 3, 4};
+    Vector<long long> radices = split_twos(f.twos, all, 4);
+    for (long long p : f.odd) radices.push_back(p);
+    std::sort(radices.begin(), radices.end(), [](long long a, long long b) { return a > b; });
+    return stockham(n, radices);
+}
+
+Recipe bluestein(long long n, long long m, Recipe sub) {
+    Recipe r;
+    r.name = "bluestein";
+    r.params.push_back(n);
+    r.params.push_back(m);
+    r.children.push_back(static_cast<Recipe&&>(sub));
+    return r;
+}
+
+Recipe rader(long long p, Recipe sub) {
+    Recipe r;
+    r.name = "rader";
+    r.params.push_back(p);
+    r.children.push_back(static_cast<Recipe&&>(sub));
+    return r;
+}
+
+// Lengths 2^a 3^b 5^c 7^d in [lo, hi].
+Vector<long long> smooth_lengths(long long lo, long long hi) {
+    Vector<long long> out;
+    for (long long a = 1; a <= hi; a *= 2)
+        for (long long b = a; b <= hi; b *= 3)
+            for (long long c = b; c <= hi; c *= 5)
+                for (long long d = c; d <= hi; d *= 7)
+                    if (d >= lo) out.push_back(d);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+long long next_pow2(long long x) {
+    long long m = 1;
+    while (m < x) m *= 2;
+    return m;
+}
+
+// The Bluestein convolution length of least model cost.
+long long best_bluestein_length(long long n) {
+    long long lo = 2 * n - 1, best = next_pow2(lo);
+    double best_cost = recipe_cost(estimate_recipe(best));
+    for (long long m : smooth_lengths(lo, best)) {
+        double c = recipe_cost(estimate_recipe(m));
+        if (c < best_cost) {
+            best_cost = c;
+            best = m;
+        }
+    }
+    return best;
+}
+
+bool is_prime(long long n, const Factors& f) { return f.twos == 0 && f.odd.size() == 1 && f.odd[0] == n; }
+
+void add_unique(Vector<Recipe>& list, Recipe r, int limit) {
+    if (static_cast<int>(list.size()) >= limit) return;
+    String text = recipe_to_text(r);
+    for (const Recipe& x : list)
+        if (recipe_to_text(x) == text) return;
+    list.push_back(static_cast<Recipe&&>(r));
+}
+
+}  // namespace
+
+double recipe_cost(const Recipe& r) {
+    double n = static_cast<double>(r.params[0]);
+    if (r.name == "stockham") {
+        double c = 0.0;
+        for (std::size_t i = 1; i < r.params.size(); ++i) c += pass_cost(r.params[i]);
+        return n * c;
+    }
+    double sub = recipe_cost(r.children[0]);
+    double m = r.name == "bluestein" ? static_cast<double>(r.params[1]) : n - 1;
+    return 2.0 * sub + 10.0 * m + (r.name == "bluestein" ? 14.0 : 12.0) * n;
+}
+
+Recipe estimate_recipe(long long n) {
+    Factors f = factor(n);
+    Recipe best;
+    bool have = false;
+    if (smooth(f)) {
+        best = default_stockham(n, f);
+        have = true;
+    }
+    if (n > 7 && !have) {
+        best = bluestein(n, best_bluestein_length(n), Recipe{});
+        best.children[0] = estimate_recipe(best.params[1]);
+        have = true;
+    }
+    if (n > 7 && is_prime(n, f)) {
+        Recipe r = rader(n, estimate_recipe(n - 1));
+        if (recipe_cost(r) < recipe_cost(best)) best = static_cast<Recipe&&>(r);
+    }
+    return best;
+}
+
+Vector<Recipe> candidate_recipes(long long n, int limit) {
+    Vector<Recipe> list;
+    list.push_back(estimate_recipe(n));
+    Factors f = factor(n);
+    if (smooth(f)) {
+        const int sets[][4] = {{1, 2, 3, 4}, {1, 2, 3, 0}, {1, 2, 0, 0}, {1, 2, 4, 0}};
+        const int sizes[] = {4, 3, 2, 3};
+        for (int s = 0; s < 4; ++s) {
+            Vector<long long> radices = split_twos(f.twos, sets[s], sizes[s]);
+            for (long long p : f.odd) radices.push_back(p);
+            std::sort(radices.begin(), radices.end(), [](long long a, long long b) { return a > b; });
+            add_unique(list, stockham(n, radices), limit);
+            std::reverse(radices.begin(), radices.end());
+            add_unique(list, stockham(n, radices), limit);
+        }
+    }
+    if (n > 7 && (!smooth(f) || (!f.odd.empty() && f.odd.back() >= 11))) {
+        long long m = best_bluestein_length(n);
+        add_unique(list, bluestein(n, m, estimate_recipe(m)), limit);
+        long long m2 = next_pow2(2 * n - 1);
+        add_unique(list, bluestein(n, m2, estimate_recipe(m2)), limit);
+        if (is_prime(n, f)) add_unique(list, rader(n, estimate_recipe(n - 1)), limit);
+    }
+    return list;
+}
+
+}  // namespace vrk::cx

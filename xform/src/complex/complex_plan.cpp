@@ -1,0 +1,96 @@
+#include "complex_plan.h"
+
+#include <cstdio>
+#include <new>
+
+namespace vrk::cx {
+
+namespace {
+
+// Longest transform for which the batched path pays: its lane buffers
+// should stay within the caches.
+constexpr long long kMaxBatchedLength = 16384;
+
+void print_complex_plan(const PlanRecordBase* base) {
+    const auto* p = static_cast<const ComplexPlan*>(base);
+    const int flags = p->pub.flags;
+    String text = describe_recipe(p->engine->recipe);
+    std::printf("vrek plan: n = %d, %s, %s, %s%s\n", p->pub.n, p->pub.dir < 0 ? "forward" : "backward",
+                (flags & VREK_IN_PLACE) ? "in place" : "out of place",
+                (flags & VREK_MEASURE) ? "measured" : "estimated", (flags & VREK_FLAG_128) ? ", thread-safe" : "");
+    std::printf("  algorithm: %s\n", text.c_str());
+    std::printf("  recipe: %s\n", recipe_to_text(p->engine->recipe).c_str());
+    std::printf("  buffering: strided data gathered into aligned scratch; %s; scratch %s\n",
+                p->lanes > 1 ? (p->lanes == 4 ? "batches in blocks of 4 transforms" : "batches in blocks of 2 transforms")
+                             : "batches one transform at a time",
+                p->scratch ? "owned by the plan" : "per call");
+}
+
+void describe_into(const Recipe& r, String& out) {
+    char buf[64];
+    if (r.name == "stockham") {
+        std::snprintf(buf, sizeof buf, "Stockham %lld", r.params[0]);
+        out += buf;
+        for (std::size_t i = 1; i < r.params.size(); ++i) {
+            std::snprintf(buf, sizeof buf, "%s%lld", i == 1 ? " = " : " x ", r.params[i]);
+            out += buf;
+        }
+        return;
+    }
+    if (r.name == "bluestein")
+        std::snprintf(buf, sizeof buf, "Bluestein %lld by convolution of length %lld [", r.params[0], r.params[1]);
+    else
+        std::snprintf(buf, sizeof buf, "Rader %lld by convolution of length %lld [", r.params[0], r.params[0] - 1);
+    out += buf;
+    describe_into(r.children[0], out);
+    out += "]";
+}
+
+}  // namespace
+
+String describe_recipe(const Recipe& r) {
+    String out;
+    describe_into(r, out);
+    return out;
+}
+
+int batch_lanes(const Engine& e, int flags) {
+    if ((flags & VREK_NO_BATCHING) || e.n < 2 || e.n > kMaxBatchedLength) return 1;
+    return 4;
+}
+
+std::size_t call_scratch_bytes(const Engine& e, int lanes, bool batched) {
+    std::size_t n = static_cast<std::size_t>(e.n);
+    std::size_t single = (e.scratch + 2 * n) * sizeof(C);
+    if (!batched || lanes <= 1) return single;
+    std::size_t block = (e.scratch + n) * sizeof(C) * static_cast<std::size_t>(lanes);
+    return block > single ? block : single;
+}
+
+ComplexPlan* make_plan_record(Engine* e, int flags) {
+    auto* p = new (vrek_malloc(sizeof(ComplexPlan))) ComplexPlan();
+    p->pub = {static_cast<int>(e->n), 1, e->dir, flags};
+    p->kind = PlanKind::complex1d;
+    p->print = print_complex_plan;
+    p->engine = e;
+    p->lanes = batch_lanes(*e, flags);
+    p->scratch_bytes = call_scratch_bytes(*e, p->lanes, true);
+    p->scratch = (flags & VREK_FLAG_128) ? nullptr : vrek_malloc(p->scratch_bytes);
+    return p;
+}
+
+void destroy_plan_record(ComplexPlan* p) {
+    if (!p) return;
+    release_engine(p->engine);
+    vrek_free(p->scratch);
+    vrek_free(p);
+}
+
+ComplexPlan* complex_plan_of(vrek_plan plan) {
+    if (!plan) vrek_die("vrek: null plan\n");
+    PlanRecordBase* base = record_of(plan);
+    if (base->kind != PlanKind::complex1d) vrek_die("vrek: not a complex plan\n");
+    return static_cast<ComplexPlan*>(base);
+}
+
+}  // namespace vrk::cx

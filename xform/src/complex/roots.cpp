@@ -1,0 +1,101 @@
+#include "roots.h"
+
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+
+#include "memory.h"
+
+namespace vrk::cx {
+
+C unit_root(long long k, long long n) {
+    k %= n;
+    if (k < 0) k += n;
+    // 8k = o n + r: the angle is (o + r/n) pi/4.  In odd octants measure from
+    // the far edge, so the argument of sin/cos never exceeds pi/4.
+    long long e = 8 * k;
+    long long o = e / n;
+    long long r = e - o * n;
+    long long m = (o & 1) ? n - r : r;
+    const long double quarter_pi = 0.785398163397448309615660845819875721L;
+    long double a = quarter_pi * static_cast<long double>(m) / static_cast<long double>(n);
+    double c = static_cast<double>(cosl(a));
+    double s = static_cast<double>(sinl(a));
+    switch (o) {
+        case 0: return {c, s};
+        case 1: return {s, c};
+        case 2: return {-s, c};
+        case 3: return {-c, s};
+        case 4: return {-c, -s};
+        case 5: return {-s, -c};
+        case 6: return {s, -c};
+        default: return {c, -s};
+    }
+}
+
+namespace {
+
+// Fills R[0..n-1]; symmetries that are exact in floating point fill the
+// parts outside the first octant (or half, for lengths without factors 2).
+void fill_roots(C* R, long long n) {
+    long long direct = n % 8 == 0 ? n / 8 : n % 4 == 0 ? n / 4 : n / 2;
+    for (long long k = 0; k <= direct && k < n; ++k) R[k] = unit_root(k, n);
+    if (n % 8 == 0)
+        for (long long k = n / 8 + 1; k <= n / 4; ++k) R[k] = {R[n / 4 - k].i, R[n / 4 - k].r};
+    if (n % 4 == 0)
+        for (long long k = n / 4 + 1; k <= n / 2; ++k) R[k] = {-R[k - n / 4].i, R[k - n / 4].r};
+    for (long long k = n / 2 + 1; k < n; ++k) R[k] = {R[n - k].r, -R[n - k].i};
+}
+
+}  // namespace
+
+struct RootTableCache {
+    using Map = std::unordered_map<long long, RootTable*, std::hash<long long>, std::equal_to<long long>,
+                                   Allocator<std::pair<const long long, RootTable*>>>;
+    static Map& map() {
+        static Map m;
+        return m;
+    }
+    static std::mutex& mutex() {
+        static std::mutex mu;
+        return mu;
+    }
+};
+
+const RootTable* RootTable::acquire(long long n) {
+    {
+        std::lock_guard<std::mutex> lock(RootTableCache::mutex());
+        auto it = RootTableCache::map().find(n);
+        if (it != RootTableCache::map().end()) {
+            ++it->second->refs_;
+            return it->second;
+        }
+    }
+    // Computed outside the lock; a concurrent builder of the same n loses.
+    C* roots = static_cast<C*>(vrek_malloc(static_cast<std::size_t>(n) * sizeof(C)));
+    fill_roots(roots, n);
+    std::lock_guard<std::mutex> lock(RootTableCache::mutex());
+    auto [it, inserted] = RootTableCache::map().try_emplace(n, nullptr);
+    if (!inserted) {
+        vrek_free(roots);
+        ++it->second->refs_;
+        return it->second;
+    }
+    it->second = make_object<RootTable>(RootTable(n, roots));
+    return it->second;
+}
+
+void RootTable::release(const RootTable* table) {
+    if (!table) return;
+    std::lock_guard<std::mutex> lock(RootTableCache::mutex());
+    auto& map = RootTableCache::map();
+    auto it = map.find(table->n_);
+    if (it == map.end() || it->second != table) return;
+    if (--it->second->refs_ > 0) return;
+    vrek_free(it->second->roots_);
+    destroy_object(it->second);
+    map.erase(it);
+    if (map.empty()) RootTableCache::Map().swap(map);  // give the bucket array back
+}
+
+}  // namespace vrk::cx

@@ -1,0 +1,33 @@
+// Unit roots exp(+2 pi i k / n), each computed directly (no recurrence)
+// after an exact reduction of k to the first octant, and full tables of
+// them shared by every plan of one length.
+#pragma once
+
+#include "cplx.h"
+
+namespace vrk::cx {
+
+// exp(+2 pi i k / n) for any k (reduced mod n here) and n >= 1.
+C unit_root(long long k, long long n);
+
+// A reference-counted table R[k] = exp(+2 pi i k / n), k = 0..n-1, shared by
+// all holders of the same n.  Holders release it exactly once.
+class RootTable {
+public:
+    static const RootTable* acquire(long long n);
+    static void release(const RootTable* table);
+
+    long long size() const { return n_; }
+    const C* data() const { return roots_; }
+    // R[k mod n] for any k >= 0.
+    C at(long long k) const { return roots_[k % n_]; }
+
+private:
+    RootTable(long long n, C* roots) : n_(n), roots_(roots) {}
+    long long n_;
+    C* roots_;
+    int refs_ = 1;
+    friend struct RootTableCache;
+};
+
+}  // namespace vrk::cx

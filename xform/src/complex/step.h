@@ -1,0 +1,39 @@
+// The one interface every executable piece of a one-dimensional transform
+// implements: a map from n contiguous inputs to n contiguous outputs, for a
+// single transform (double) or for a block of lanes (V2, V4) at once.
+#pragma once
+
+#include <cstddef>
+
+#include "cplx.h"
+
+namespace vrk::cx {
+
+class Step {
+public:
+    virtual ~Step() = default;
+    // in and out hold n elements; they differ unless in_place_ok().  work
+    // holds work_size() elements of the same type.
+    virtual void run(const cplx<double>* in, cplx<double>* out, cplx<double>* work) const = 0;
+    virtual void run(const cplx<V2>* in, cplx<V2>* out, cplx<V2>* work) const = 0;
+    virtual void run(const cplx<V4>* in, cplx<V4>* out, cplx<V4>* work) const = 0;
+    virtual std::size_t work_size() const { return 0; }
+    virtual bool in_place_ok() const { return false; }
+};
+
+// Implements the three run() overloads with one template D::apply<T>.
+template <class D>
+class StepOf : public Step {
+public:
+    void run(const cplx<double>* in, cplx<double>* out, cplx<double>* work) const override {
+        static_cast<const D*>(this)->apply(in, out, work);
+    }
+    void run(const cplx<V2>* in, cplx<V2>* out, cplx<V2>* work) const override {
+        static_cast<const D*>(this)->apply(in, out, work);
+    }
+    void run(const cplx<V4>* in, cplx<V4>* out, cplx<V4>* work) const override {
+        static_cast<const D*>(this)->apply(in, out, work);
+    }
+};
+
+}  // namespace vrk::cx

@@ -1,0 +1,208 @@
+#include "nd/axis_engine.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace vrk::nd {
+
+namespace {
+
+constexpr std::int64_t kMaxGroup = 16;
+// Elements of one gather buffer we aim for: a group stays within L2.
+constexpr std::int64_t kGroupElems = 16384;
+
+bool fits_int(std::int64_t v) { return v >= INT_MIN && v <= INT_MAX; }
+
+std::int64_t magnitude(std::int64_t v) { return v < 0 ? -v : v; }
+
+// Drops nothing, but orders the dimensions outermost (largest input step)
+// first and merges neighbours that form one evenly spaced run, so that the
+// innermost dimension is as long as possible.
+LineSet normalised(const LineSet& in) {
+    LineSet ls = in;
+    std::stable_sort(ls.dim, ls.dim + ls.ndims, [](const LineDim& a, const LineDim& b) {
+        if (magnitude(a.istep) != magnitude(b.istep)) return magnitude(a.istep) > magnitude(b.istep);
+        return magnitude(a.ostep) > magnitude(b.ostep);
+    });
+    int w = 0;
+    for (int r = 0; r < ls.ndims; ++r) {
+        LineDim d = ls.dim[r];
+        if (w > 0) {
+            LineDim& o = ls.dim[w - 1];
+            std::int64_t is, os;
+            if (!__builtin_mul_overflow(d.istep, d.count, &is) && !__builtin_mul_overflow(d.ostep, d.count, &os) &&
+                o.istep == is && o.ostep == os) {
+                o.count *= d.count;
+                o.istep = d.istep;
+                o.ostep = d.ostep;
+                continue;
+            }
+        }
+        ls.dim[w++] = d;
+    }
+    ls.ndims = w;
+    return ls;
+}
+
+// Walks the first `ndims` dimensions of a line set, last fastest, keeping
+// the input and output offsets of the current line.
+struct Cursor {
+    const LineDim* dim;
+    int ndims;
+    std::int64_t idx[kMaxLineDims] = {};
+    std::int64_t ioff = 0;
+    std::int64_t ooff = 0;
+
+    Cursor(const LineSet& ls, int nd) : dim(ls.dim), ndims(nd) {}
+
+    // Advances to the next line; false after the last one.
+    bool next() {
+        for (int k = ndims - 1; k >= 0; --k) {
+            if (++idx[k] < dim[k].count) {
+                ioff += dim[k].istep;
+                ooff += dim[k].ostep;
+                return true;
+            }
+            ioff -= (dim[k].count - 1) * dim[k].istep;
+            ooff -= (dim[k].count - 1) * dim[k].ostep;
+            idx[k] = 0;
+        }
+        return false;
+    }
+};
+
+// Spacing of evenly spaced offsets usable as a distance, or 0 if none.
+std::int64_t even_spacing(const std::int64_t* off, std::int64_t count, std::int64_t lone) {
+    if (count == 1) return lone;
+    std::int64_t d = off[1] - off[0];
+    if (d == 0 || !fits_int(d)) return 0;
+    for (std::int64_t b = 2; b < count; ++b)
+        if (off[b] - off[b - 1] != d) return 0;
+    return d;
+}
+
+bool direct_lines(const AxisStep& axis) {
+    return axis.istride == 1 && axis.ostride == 1;
+}
+
+// Contiguous lines: the plan runs on them where they lie, as many per call
+// as the innermost line dimension holds.
+void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_complex* out) {
+    int outer = ls.ndims;
+    std::int64_t count = 1, idist = axis.n, odist = axis.n;
+    if (ls.ndims > 0) {
+        const LineDim& inner = ls.dim[ls.ndims - 1];
+        if (fits_int(inner.istep) && fits_int(inner.ostep) && inner.istep != 0) {
+            outer = ls.ndims - 1;
+            count = inner.count;
+            idist = inner.istep;
+            odist = inner.ostep;
+        }
+    }
+    Cursor c(ls, outer);
+    do {
+        for (std::int64_t done = 0; done < count;) {
+            const std::int64_t h = std::min<std::int64_t>(count - done, INT_MAX);
+            vrek(axis.plan, static_cast<int>(h), in + c.ioff + done * idist, 1, static_cast<int>(idist),
+                 out + c.ooff + done * odist, 1, static_cast<int>(odist));
+            done += h;
+        }
+    } while (c.next());
+}
+
+// Strided lines: a group at a time, gathered into a, transformed into c and
+// scattered back.  A side that is already contiguous and evenly spaced is
+// used where it lies instead.
+void run_buffered(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_complex* out,
+                  vrek_complex* scratch, std::int64_t group) {
+    const std::int64_t n = axis.n;
+    const std::int64_t is = axis.istride, os = axis.ostride;
+    group = std::clamp<std::int64_t>(group, 1, kMaxGroup);
+    vrek_complex* a = scratch;
+    vrek_complex* c = scratch + group * n;
+    std::int64_t ioff[kMaxGroup], ooff[kMaxGroup];
+
+    Cursor cur(ls, ls.ndims);
+    bool more = true;
+    while (more) {
+        std::int64_t g = 0;
+        do {
+            ioff[g] = cur.ioff;
+            ooff[g] = cur.ooff;
+            ++g;
+            more = cur.next();
+        } while (more && g < group);
+
+        const std::int64_t id = is == 1 ? even_spacing(ioff, g, n) : 0;
+        const std::int64_t od = os == 1 ? even_spacing(ooff, g, n) : 0;
+        vrek_complex* src;
+        vrek_complex* dst;
+        if (id != 0) {
+            src = in + ioff[0];
+        } else {
+            for (std::int64_t k = 0; k < n; ++k) {
+                const vrek_complex* s = in + k * is;
+                for (std::int64_t b = 0; b < g; ++b) a[b * n + k] = s[ioff[b]];
+            }
+            src = a;
+        }
+        dst = od != 0 ? out + ooff[0] : c;
+        vrek(axis.plan, static_cast<int>(g), src, 1, static_cast<int>(id != 0 ? id : n), dst, 1,
+             static_cast<int>(od != 0 ? od : n));
+        if (od == 0) {
+            for (std::int64_t k = 0; k < n; ++k) {
+                vrek_complex* d = out + k * os;
+                for (std::int64_t b = 0; b < g; ++b) d[ooff[b]] = c[b * n + k];
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void LineSet::add(std::int64_t count, std::int64_t istep, std::int64_t ostep) {
+    if (count == 1) return;
+    if (ndims >= kMaxLineDims) vrek_die("vrek: too many line dimensions\n");
+    dim[ndims++] = LineDim{count, istep, ostep};
+}
+
+std::int64_t LineSet::lines() const {
+    std::int64_t total = 1;
+    for (int k = 0; k < ndims; ++k) total *= dim[k].count;
+    return total;
+}
+
+std::int64_t group_size(std::int64_t n, std::int64_t lines) {
+    // At least four lines where lines are short enough: four neighbouring
+    // interleaved lines fill a 64-byte cache line on every gathered element.
+    const std::int64_t floor = n <= 65536 ? 4 : 1;
+    const std::int64_t g = std::clamp<std::int64_t>(kGroupElems / n, floor, kMaxGroup);
+    return std::max<std::int64_t>(1, std::min(g, lines));
+}
+
+std::int64_t scratch_elems(std::int64_t n, std::int64_t group) { return 2 * group * n; }
+
+bool axis_needs_scratch(const AxisStep& axis, const LineSet&, unsigned) {
+    // Contiguous lines never need it; strided lines are always gathered.
+    return !direct_lines(axis);
+}
+
+void run_axis(const AxisStep& axis, const LineSet& lines, vrek_complex* in, vrek_complex* out,
+              vrek_complex* scratch, std::int64_t group, unsigned options) {
+    (void)options;
+    const LineSet ls = normalised(lines);
+    if (direct_lines(axis))
+        run_direct(axis, ls, in, out);
+    else
+        run_buffered(axis, ls, in, out, scratch, group);
+}
+
+void copy_points(const LineSet& lines, const vrek_complex* in, vrek_complex* out) {
+    const LineSet ls = normalised(lines);
+    Cursor c(ls, ls.ndims);
+    do {
+        out[c.ooff] = in[c.ioff];
+    } while (c.next());
+}
+
+}  // namespace vrk::nd

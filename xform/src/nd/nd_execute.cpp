@@ -1,0 +1,126 @@
+// Execution of multi-dimensional complex plans: one axis pass after another,
+// the first reading the input and writing the output, the later ones in
+// place on the output.
+#include <cstdint>
+
+#include "nd/axis_engine.h"
+#include "nd/nd_plan.h"
+
+namespace {
+
+using vrk::nd::AxisStep;
+using vrk::nd::LineSet;
+
+struct Layout {
+    vrek_complex* in;
+    std::int64_t istride, idist;
+    vrek_complex* out;
+    std::int64_t ostride, odist;
+    std::int64_t howmany;
+};
+
+std::int64_t checked_mul(std::int64_t a, std::int64_t b) {
+    std::int64_t r;
+    if (__builtin_mul_overflow(a, b, &r)) vrek_die("vreknd: array offsets overflow 64 bits\n");
+    return r;
+}
+
+// The lines along pass k's axis: the batch index and every other axis.
+LineSet lines_of(const vreknd_plan_struct* p, int k, std::int64_t howmany, std::int64_t is, std::int64_t id,
+                 std::int64_t os, std::int64_t od) {
+    LineSet ls;
+    ls.add(howmany, id, od);
+    for (int j = 0; j < p->npasses; ++j) {
+        if (j == k) continue;
+        const vrk::nd::NdPass& q = p->passes[j];
+        ls.add(q.n, checked_mul(q.row_stride, is), checked_mul(q.row_stride, os));
+    }
+    return ls;
+}
+
+unsigned engine_options(const vreknd_plan_struct* p) {
+    return (p->flags & VREK_FORCE_BUFFERED) ? vrk::nd::kForceBuffered : 0u;
+}
+
+void execute(const vreknd_plan_struct* p, const Layout& L) {
+    const unsigned options = engine_options(p);
+    if (p->npasses == 0) {
+        if (L.in != L.out) {
+            LineSet ls;
+            ls.add(L.howmany, L.idist, L.odist);
+            vrk::nd::copy_points(ls, L.in, L.out);
+        }
+        return;
+    }
+
+    // Per-call scratch for thread-safe plans: sized for this call's lines,
+    // allocated once for all passes.
+    vrek_complex* scratch = p->scratch;
+    std::int64_t groups[vrk::nd::kMaxRank];
+    for (int k = 0; k < p->npasses; ++k) groups[k] = p->passes[k].group;
+    vrek_complex* owned = nullptr;
+    if (p->flags & VREK_FLAG_128) {
+        std::int64_t need = 0;
+        for (int k = 0; k < p->npasses; ++k) {
+            const vrk::nd::NdPass& pass = p->passes[k];
+            const bool first = k == 0;
+            const std::int64_t is = first ? L.istride : L.ostride;
+            const LineSet ls = lines_of(p, k, L.howmany, is, first ? L.idist : L.odist, L.ostride, L.odist);
+            const AxisStep axis{nullptr, pass.n, checked_mul(pass.row_stride, is),
+                                checked_mul(pass.row_stride, L.ostride)};
+            if (!vrk::nd::axis_needs_scratch(axis, ls, options)) continue;
+            groups[k] = vrk::nd::group_size(pass.n, ls.lines());
+            const std::int64_t e = vrk::nd::scratch_elems(pass.n, groups[k]);
+            if (e > need) need = e;
+        }
+        if (need > 0) owned = static_cast<vrek_complex*>(vrek_malloc(static_cast<std::size_t>(need) * sizeof(vrek_complex)));
+        scratch = owned;
+    }
+
+    for (int k = 0; k < p->npasses; ++k) {
+        const vrk::nd::NdPass& pass = p->passes[k];
+        const bool first = k == 0;
+        vrek_complex* src = first ? L.in : L.out;
+        const std::int64_t is = first ? L.istride : L.ostride;
+        const LineSet ls = lines_of(p, k, L.howmany, is, first ? L.idist : L.odist, L.ostride, L.odist);
+        const AxisStep axis{p->plans[pass.plan], pass.n, checked_mul(pass.row_stride, is),
+                            checked_mul(pass.row_stride, L.ostride)};
+        vrk::nd::run_axis(axis, ls, src, L.out, scratch, groups[k], options);
+    }
+    vrek_free(owned);
+}
+
+}  // namespace
+
+extern "C" {
+
+void vreknd(vreknd_plan plan, int howmany, vrek_complex* in, int istride, int idist, vrek_complex* out,
+            int ostride, int odist) {
+    if (!plan) vrek_die("vreknd: null plan\n");
+    if (howmany < 1) return;
+    if (!in) vrek_die("vreknd: null input array\n");
+    const bool in_place = (plan->flags & VREK_IN_PLACE) || !out ||
+                          (out == in && ostride == istride && odist == idist);
+    Layout L{in, istride, idist, in_place ? in : out, in_place ? istride : ostride, in_place ? idist : odist,
+             howmany};
+    if ((plan->flags & VREK_NO_BATCHING) && howmany > 1) {
+        Layout one = L;
+        one.howmany = 1;
+        for (std::int64_t t = 0; t < howmany; ++t) {
+            one.in = L.in + checked_mul(t, L.idist);
+            one.out = L.out + checked_mul(t, L.odist);
+            execute(plan, one);
+        }
+        return;
+    }
+    execute(plan, L);
+}
+
+void vreknd_one(vreknd_plan plan, vrek_complex* in, vrek_complex* out) {
+    const std::int64_t total = plan ? plan->total : 1;
+    // The distance is unused for a single transform; keep it within int.
+    const int dist = total > 0x7fffffff ? 0 : static_cast<int>(total);
+    vreknd(plan, 1, in, 1, dist, out, 1, dist);
+}
+
+}  // extern "C"

@@ -1,0 +1,178 @@
+// Creation, destruction and printing of multi-dimensional complex plans.
+#include <cstdint>
+#include <cstdio>
+
+#include "memory.h"
+#include "nd/axis_engine.h"
+#include "nd/nd_plan.h"
+
+namespace {
+
+using vrk::nd::kMaxRank;
+
+// Flags that mean the same to a one-dimensional sub-plan; IN_PLACE does not
+// pass on, since the passes call their sub-plans both ways.
+constexpr int kSubPlanFlags = VREK_MEASURE | VREK_USE_WISDOM | VREK_FLAG_128 | VREK_NO_BATCHING;
+
+struct Arrays {  // the caller's arrays of a specific creation, or none
+    vrek_complex* in;
+    int istride;
+    vrek_complex* out;
+    int ostride;
+    bool given;
+};
+
+void destroy(vreknd_plan p) {
+    for (int k = 0; k < p->nplans; ++k) vrek_destroy_plan(p->plans[k]);
+    vrek_free(p->scratch);
+    vrk::destroy_object(p);
+}
+
+vrek_plan make_sub_plan(std::int64_t n, std::int64_t row_stride, int dir, int flags, const Arrays& arrays) {
+    // The caller's arrays only help the planner where the engine runs the
+    // sub-plan on them as they lie: contiguous lines.
+    if (arrays.given && arrays.in && row_stride == 1 && arrays.istride == 1) {
+        vrek_complex* out = arrays.out ? arrays.out : arrays.in;
+        const int ostride = arrays.out ? arrays.ostride : arrays.istride;
+        if (ostride == 1)
+            return vrek_create_plan_specific(static_cast<int>(n), dir, flags, arrays.in, 1, out, 1);
+    }
+    return vrek_create_plan(static_cast<int>(n), dir, flags);
+}
+
+vreknd_plan create(int rank, const int* n, int dir, int flags, const Arrays& arrays) {
+    if (rank < 1 || rank > kMaxRank || !n || (dir != VREK_FORWARD && dir != VREK_BACKWARD)) return nullptr;
+    std::int64_t total = 1;
+    for (int k = 0; k < rank; ++k) {
+        if (n[k] < 1) return nullptr;
+        // Byte offsets of the whole array must stay representable.
+        if (__builtin_mul_overflow(total, static_cast<std::int64_t>(n[k]), &total) ||
+            total > INT64_MAX / static_cast<std::int64_t>(sizeof(vrek_complex)))
+            return nullptr;
+    }
+
+    vreknd_plan p = vrk::make_object<vreknd_plan_struct>();
+    p->rank = rank;
+    p->dir = dir;
+    p->flags = flags;
+    p->total = total;
+    p->nplans = 0;
+    p->npasses = 0;
+    p->scratch = nullptr;
+    p->scratch_elems = 0;
+    for (int k = 0; k < rank; ++k) p->dims[k] = n[k];
+
+    std::int64_t row_stride = 1;
+    for (int axis = rank - 1; axis >= 0; --axis) {
+        const std::int64_t len = p->dims[axis];
+        if (len > 1) {
+            int which = -1;
+            for (int k = 0; k < p->npasses; ++k)
+                if (p->passes[k].n == len) which = p->passes[k].plan;
+            if (which < 0) {
+                vrek_plan sub = make_sub_plan(len, row_stride, dir, flags & kSubPlanFlags, arrays);
+                if (!sub) {
+                    destroy(p);
+                    return nullptr;
+                }
+                which = p->nplans;
+                p->plans[p->nplans++] = sub;
+            }
+            const std::int64_t lines = total / len;
+            // Interleaved batches bring more lines than one array has.
+            const std::int64_t group = vrk::nd::group_size(len, lines < 4 ? 4 : lines);
+            p->passes[p->npasses++] = vrk::nd::NdPass{axis, which, len, row_stride, group};
+            const std::int64_t need = vrk::nd::scratch_elems(len, group);
+            if (need > p->scratch_elems) p->scratch_elems = need;
+        }
+        row_stride *= len;
+    }
+
+    if (flags & VREK_FLAG_128) {
+        p->scratch_elems = 0;  // per-call scratch instead
+    } else if (p->scratch_elems > 0) {
+        p->scratch = static_cast<vrek_complex*>(
+            vrek_malloc(static_cast<std::size_t>(p->scratch_elems) * sizeof(vrek_complex)));
+    }
+    return p;
+}
+
+const int* dims2(int nx, int ny, int (&buf)[3]) {
+    buf[0] = nx;
+    buf[1] = ny;
+    return buf;
+}
+
+const int* dims3(int nx, int ny, int nz, int (&buf)[3]) {
+    buf[0] = nx;
+    buf[1] = ny;
+    buf[2] = nz;
+    return buf;
+}
+
+}  // namespace
+
+extern "C" {
+
+vreknd_plan vreknd_create_plan(int rank, const int* n, int dir, int flags) {
+    return create(rank, n, dir, flags, Arrays{nullptr, 0, nullptr, 0, false});
+}
+
+vreknd_plan vrek2d_create_plan(int nx, int ny, int dir, int flags) {
+    int buf[3];
+    return vreknd_create_plan(2, dims2(nx, ny, buf), dir, flags);
+}
+
+vreknd_plan vrek3d_create_plan(int nx, int ny, int nz, int dir, int flags) {
+    int buf[3];
+    return vreknd_create_plan(3, dims3(nx, ny, nz, buf), dir, flags);
+}
+
+vreknd_plan vreknd_create_plan_specific(int rank, const int* n, int dir, int flags, vrek_complex* in,
+                                        int istride, vrek_complex* out, int ostride) {
+    return create(rank, n, dir, flags, Arrays{in, istride, out, ostride, true});
+}
+
+vreknd_plan vrek2d_create_plan_specific(int nx, int ny, int dir, int flags, vrek_complex* in, int istride,
+                                        vrek_complex* out, int ostride) {
+    int buf[3];
+    return vreknd_create_plan_specific(2, dims2(nx, ny, buf), dir, flags, in, istride, out, ostride);
+}
+
+vreknd_plan vrek3d_create_plan_specific(int nx, int ny, int nz, int dir, int flags, vrek_complex* in,
+                                        int istride, vrek_complex* out, int ostride) {
+    int buf[3];
+    return vreknd_create_plan_specific(3, dims3(nx, ny, nz, buf), dir, flags, in, istride, out, ostride);
+}
+
+void vreknd_destroy_plan(vreknd_plan plan) {
+    if (plan) destroy(plan);
+}
+
+void vreknd_print_plan(vreknd_plan plan) {
+    if (!plan) {
+        std::printf("(null nd plan)\n");
+        return;
+    }
+    std::printf("nd plan ");
+    for (int k = 0; k < plan->rank; ++k) std::printf("%s%lld", k ? "x" : "", static_cast<long long>(plan->dims[k]));
+    std::printf(", %s, %s", plan->dir == VREK_FORWARD ? "forward" : "backward",
+                (plan->flags & VREK_IN_PLACE) ? "in place" : "out of place");
+    std::printf(", strided lines gathered%s", (plan->flags & VREK_FORCE_BUFFERED) ? " (forced)" : "");
+    if (plan->flags & VREK_FLAG_128)
+        std::printf(" into per-call scratch");
+    else
+        std::printf(" into %lld elements of plan scratch", static_cast<long long>(plan->scratch_elems));
+    if (plan->flags & VREK_NO_BATCHING) std::printf(", one transform at a time");
+    std::printf("\n");
+    for (int k = 0; k < plan->npasses; ++k) {
+        const vrk::nd::NdPass& pass = plan->passes[k];
+        std::printf("  axis %d, n = %lld, groups of %lld: ", pass.axis, static_cast<long long>(pass.n),
+                    static_cast<long long>(pass.group));
+        std::fflush(stdout);
+        vrek_print_plan(plan->plans[pass.plan]);
+    }
+    if (plan->npasses == 0) std::printf("  every dimension has length 1: a copy\n");
+}
+
+}  // extern "C"

@@ -1,0 +1,228 @@
+// Execution of one-dimensional real plans.  Every call moves a chunk of
+// lines through the complex sub-plan: it reads all inputs of the chunk
+// before it writes any output of it, so a line may be transformed in place.
+#include <algorithm>
+#include <climits>
+
+#include "real_plan.h"
+
+namespace vrk::real {
+
+namespace {
+
+// The sub-plan reads the reals straight from the caller's array when each
+// line is a contiguous run of (re, im) pairs.
+bool contiguous_pairs(i64 stride, i64 dist, i64 lines) {
+    return stride == 1 && (lines == 1 || (dist % 2 == 0 && dist / 2 <= INT_MAX && dist / 2 >= INT_MIN));
+}
+
+void run_sub(const RealPlan& p, i64 lines, vrek_complex* in, i64 idist, vrek_complex* out, i64 odist) {
+    vrek(p.sub, static_cast<int>(lines), in, 1, static_cast<int>(idist), out, 1, static_cast<int>(odist));
+}
+
+template <class Sink>
+void forward_half(const RealPlan& p, i64 howmany, const double* in, i64 is, i64 id, const Sink& out,
+                  vrek_complex* scratch) {
+    const i64 m = p.len;
+    vrek_complex* gathered = scratch;
+    vrek_complex* spectrum = scratch + p.chunk * m;
+    for (i64 t0 = 0; t0 < howmany; t0 += p.chunk) {
+        const i64 lines = std::min(p.chunk, howmany - t0);
+        const double* base = in + t0 * id;
+        if (contiguous_pairs(is, id, lines)) {
+            run_sub(p, lines, reinterpret_cast<vrek_complex*>(const_cast<double*>(base)), id / 2, spectrum, m);
+        } else {
+            for (i64 t = 0; t < lines; ++t) {
+                const double* x = base + t * id;
+                vrek_complex* z = gathered + t * m;
+                for (i64 j = 0; j < m; ++j) {
+                    z[j].re = x[2 * j * is];
+                    z[j].im = x[(2 * j + 1) * is];
+                }
+            }
+            run_sub(p, lines, gathered, m, spectrum, m);
+        }
+        for (i64 t = 0; t < lines; ++t) {
+            const vrek_complex* z = spectrum + t * m;
+            const i64 line = t0 + t;
+            out.put_real(line, 0, z[0].re + z[0].im);
+            out.put_real(line, m, z[0].re - z[0].im);
+            // Frequencies k and m - k share their two inputs.
+            for (i64 k = 1; 2 * k <= m; ++k) {
+                const double ar = z[k].re, ai = z[k].im;
+                const double br = z[m - k].re, bi = -z[m - k].im;
+                const double er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
+                const double orr = 0.5 * (ai - bi), oi = 0.5 * (br - ar);
+                const cx::C w = p.twiddle[k];
+                const double tr = w.r * orr - w.i * oi, ti = w.r * oi + w.i * orr;
+                out.put(line, k, er + tr, ei + ti);
+                if (2 * k != m) out.put(line, m - k, er - tr, ti - ei);
+            }
+        }
+    }
+}
+
+template <class Source>
+void backward_half(const RealPlan& p, i64 howmany, const Source& in, double* out, i64 os, i64 od,
+                   vrek_complex* scratch) {
+    const i64 m = p.len;
+    vrek_complex* spectrum = scratch;
+    vrek_complex* result = scratch + p.chunk * m;
+    for (i64 t0 = 0; t0 < howmany; t0 += p.chunk) {
+        const i64 lines = std::min(p.chunk, howmany - t0);
+        for (i64 t = 0; t < lines; ++t) {
+            const i64 line = t0 + t;
+            vrek_complex* z = spectrum + t * m;
+            const double x0 = in.get_real(line, 0), xm = in.get_real(line, m);
+            z[0].re = x0 + xm;
+            z[0].im = x0 - xm;
+            for (i64 k = 1; 2 * k <= m; ++k) {
+                double ar, ai, cr, ci;
+                in.get(line, k, ar, ai);
+                in.get(line, m - k, cr, ci);
+                const double er = ar + cr, ei = ai - ci;
+                const double dr = ar - cr, di = ai + ci;
+                const cx::C w = p.twiddle[k];
+                const double orr = dr * w.r - di * w.i, oi = dr * w.i + di * w.r;
+                z[k].re = er - oi;
+                z[k].im = ei + orr;
+                if (2 * k != m) {
+                    z[m - k].re = er + oi;
+                    z[m - k].im = orr - ei;
+                }
+            }
+        }
+        double* base = out + t0 * od;
+        if (contiguous_pairs(os, od, lines)) {
+            run_sub(p, lines, spectrum, m, reinterpret_cast<vrek_complex*>(base), od / 2);
+        } else {
+            run_sub(p, lines, spectrum, m, result, m);
+            for (i64 t = 0; t < lines; ++t) {
+                double* x = base + t * od;
+                const vrek_complex* z = result + t * m;
+                for (i64 j = 0; j < m; ++j) {
+                    x[2 * j * os] = z[j].re;
+                    x[(2 * j + 1) * os] = z[j].im;
+                }
+            }
+        }
+    }
+}
+
+template <class Sink>
+void forward_paired(const RealPlan& p, i64 howmany, const double* in, i64 is, i64 id, const Sink& out,
+                    vrek_complex* scratch) {
+    const i64 n = p.len;
+    vrek_complex* packed = scratch;
+    vrek_complex* spectrum = scratch + p.chunk * n;
+    for (i64 t0 = 0; t0 < howmany; t0 += 2 * p.chunk) {
+        const i64 lines = std::min(2 * p.chunk, howmany - t0);
+        const i64 pairs = (lines + 1) / 2;
+        for (i64 q = 0; q < pairs; ++q) {
+            const double* a = in + (t0 + 2 * q) * id;
+            vrek_complex* z = packed + q * n;
+            if (2 * q + 1 < lines) {
+                const double* b = a + id;
+                for (i64 j = 0; j < n; ++j) {
+                    z[j].re = a[j * is];
+                    z[j].im = b[j * is];
+                }
+            } else {
+                for (i64 j = 0; j < n; ++j) {
+                    z[j].re = a[j * is];
+                    z[j].im = 0.0;
+                }
+            }
+        }
+        run_sub(p, pairs, packed, n, spectrum, n);
+        for (i64 q = 0; q < pairs; ++q) {
+            const vrek_complex* z = spectrum + q * n;
+            const i64 la = t0 + 2 * q, lb = la + 1;
+            out.put_real(la, 0, z[0].re);
+            if (2 * q + 1 < lines) {
+                out.put_real(lb, 0, z[0].im);
+                // Split the two spectra by conjugate symmetry.
+                for (i64 k = 1; 2 * k < n; ++k) {
+                    const double cr = z[k].re, ci = z[k].im;
+                    const double dr = z[n - k].re, di = -z[n - k].im;
+                    out.put(la, k, 0.5 * (cr + dr), 0.5 * (ci + di));
+                    out.put(lb, k, 0.5 * (ci - di), 0.5 * (dr - cr));
+                }
+            } else {
+                for (i64 k = 1; 2 * k < n; ++k) out.put(la, k, z[k].re, z[k].im);
+            }
+        }
+    }
+}
+
+template <class Source>
+void backward_paired(const RealPlan& p, i64 howmany, const Source& in, double* out, i64 os, i64 od,
+                     vrek_complex* scratch) {
+    const i64 n = p.len;
+    vrek_complex* packed = scratch;
+    vrek_complex* result = scratch + p.chunk * n;
+    for (i64 t0 = 0; t0 < howmany; t0 += 2 * p.chunk) {
+        const i64 lines = std::min(2 * p.chunk, howmany - t0);
+        const i64 pairs = (lines + 1) / 2;
+        for (i64 q = 0; q < pairs; ++q) {
+            const i64 la = t0 + 2 * q, lb = la + 1;
+            const bool two = 2 * q + 1 < lines;
+            vrek_complex* z = packed + q * n;
+            z[0].re = in.get_real(la, 0);
+            z[0].im = two ? in.get_real(lb, 0) : 0.0;
+            // X1 + i X2 and its mirror conj(X1) + i conj(X2).
+            for (i64 k = 1; 2 * k < n; ++k) {
+                double ar, ai, br = 0.0, bi = 0.0;
+                in.get(la, k, ar, ai);
+                if (two) in.get(lb, k, br, bi);
+                z[k].re = ar - bi;
+                z[k].im = ai + br;
+                z[n - k].re = ar + bi;
+                z[n - k].im = br - ai;
+            }
+        }
+        run_sub(p, pairs, packed, n, result, n);
+        for (i64 q = 0; q < pairs; ++q) {
+            const vrek_complex* z = result + q * n;
+            double* a = out + (t0 + 2 * q) * od;
+            for (i64 j = 0; j < n; ++j) a[j * os] = z[j].re;
+            if (2 * q + 1 < lines) {
+                double* b = a + od;
+                for (i64 j = 0; j < n; ++j) b[j * os] = z[j].im;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+i64 scratch_elems(const RealPlan& p) { return 2 * p.chunk * p.len; }
+
+template <class Sink>
+void forward(const RealPlan& p, i64 howmany, const double* in, i64 istride, i64 idist, const Sink& out,
+             vrek_complex* scratch) {
+    if (p.algorithm == Algorithm::half_length)
+        forward_half(p, howmany, in, istride, idist, out, scratch);
+    else
+        forward_paired(p, howmany, in, istride, idist, out, scratch);
+}
+
+template <class Source>
+void backward(const RealPlan& p, i64 howmany, const Source& in, double* out, i64 ostride, i64 odist,
+              vrek_complex* scratch) {
+    if (p.algorithm == Algorithm::half_length)
+        backward_half(p, howmany, in, out, ostride, odist, scratch);
+    else
+        backward_paired(p, howmany, in, out, ostride, odist, scratch);
+}
+
+template void forward<HalfComplexSink>(const RealPlan&, i64, const double*, i64, i64, const HalfComplexSink&,
+                                       vrek_complex*);
+template void forward<ComplexSink>(const RealPlan&, i64, const double*, i64, i64, const ComplexSink&,
+                                   vrek_complex*);
+template void backward<HalfComplexSource>(const RealPlan&, i64, const HalfComplexSource&, double*, i64, i64,
+                                          vrek_complex*);
+template void backward<ComplexSource>(const RealPlan&, i64, const ComplexSource&, double*, i64, i64,
+                                      vrek_complex*);
+
+}  // namespace vrk::real
