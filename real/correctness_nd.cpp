@@ -42,12 +42,12 @@ static vrek_complex *alloc_complex(int64_t count)
 
 /* Row r of every interleaved transform c < howmany of a spectrum (row pitch
  * n_complex, stride s) against the reference spectrum. */
-static void check_spectrum(const vrek_complex *spec, int s, int howmany, const nd_sizes &z,
+static void check_spectrum(const vrek_complex *spectrum, int s, int howmany, const nd_sizes &z,
                            const vrek_complex *cout, const char *reason)
 {
     for (int64_t r = 0; r < z.n_other; ++r)
         for (int c = 0; c < howmany; ++c)
-            if (!(compute_error(spec + r * z.n_complex * s + c, s, cout + r * z.n_last, 1, (int)z.n_complex) < 1e-6))
+            if (!(compute_error(spectrum + r * z.n_complex * s + c, s, cout + r * z.n_last, 1, (int)z.n_complex) < 1e-6))
                 fatal(reason);
 }
 

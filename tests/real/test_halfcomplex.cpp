@@ -147,10 +147,10 @@ TEST(HalfComplex, PhaseShiftIsTheTimeShiftOfTheSpectrum)
             EXPECT_NEAR(Z[i], X[i], 1e-12) << "forward, i = " << i;
 
         // Backward: compare the complex-to-real transforms directly.
-        std::vector<double> spec = random_reals(n), shifted(n);
-        halfcomplex_phase_shift(shifted.data(), spec.data(), n, VREK_BACKWARD, w);
+        std::vector<double> spectrum = random_reals(n), shifted(n);
+        halfcomplex_phase_shift(shifted.data(), spectrum.data(), n, VREK_BACKWARD, w);
         std::vector<vrek_complex> cs(n), cp(n);
-        unpack_halfcomplex(n, spec.data(), 1, cs.data());
+        unpack_halfcomplex(n, spectrum.data(), 1, cs.data());
         unpack_halfcomplex(n, shifted.data(), 1, cp.data());
         for (int t = 0; t < n; ++t) {
             double a = 0, b = 0;
