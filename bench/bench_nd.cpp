@@ -1,6 +1,8 @@
 // Multi-dimensional complex transforms: vreknd against a plain row-column
 // transform that hands every strided line to the one-dimensional plan as it
-// lies (no gathering), in the layouts the test programs use.
+// lies (no gathering), in the layouts the test programs use.  Both sides
+// plan their sub-plans with ESTIMATE, so that the comparison measures the
+// passes and not which candidate a noisy MEASURE run happened to keep.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -28,7 +30,10 @@ Shape shape_of(const benchmark::State& st) {
 
 void label(benchmark::State& st, const Shape& s, int howmany) {
     std::string name;
-    for (size_t k = 0; k < s.dims.size(); ++k) name += (k ? "x" : "") + std::to_string(s.dims[k]);
+    for (size_t k = 0; k < s.dims.size(); ++k) {
+        if (k) name += 'x';
+        name += std::to_string(s.dims[k]);
+    }
     if (howmany > 1) name += " interleaved x" + std::to_string(howmany);
     st.SetLabel(name);
     const double n = static_cast<double>(s.points());
@@ -49,16 +54,16 @@ std::vector<vrek_complex> random_data(long long n) {
     return v;
 }
 
-// Args: rank, dims..., howmany, in place.
-void BM_vreknd(benchmark::State& st) {
+// Args: rank, three lengths (those past the rank unused), howmany, in place.
+void run_vreknd(benchmark::State& st, int extra_flags) {
     const Shape s = shape_of(st);
-    const int howmany = static_cast<int>(st.range(1 + st.range(0)));
-    const bool in_place = st.range(2 + st.range(0)) != 0;
+    const int howmany = static_cast<int>(st.range(4));
+    const bool in_place = st.range(5) != 0;
     const long long n = s.points();
     auto in = random_data(n * howmany);
     std::vector<vrek_complex> out(in.size());
     vreknd_plan p = vreknd_create_plan(static_cast<int>(s.dims.size()), s.dims.data(), VREK_FORWARD,
-                                       VREK_MEASURE | (in_place ? VREK_IN_PLACE : 0));
+                                       VREK_ESTIMATE | extra_flags | (in_place ? VREK_IN_PLACE : 0));
     for (auto _ : st) {
         vreknd(p, howmany, in.data(), howmany, 1, in_place ? nullptr : out.data(), howmany, 1);
         benchmark::DoNotOptimize(in.data());
@@ -69,17 +74,20 @@ void BM_vreknd(benchmark::State& st) {
     label(st, s, howmany);
 }
 
+void BM_vreknd(benchmark::State& st) { run_vreknd(st, 0); }
+void BM_vreknd_force_buffered(benchmark::State& st) { run_vreknd(st, VREK_FORCE_BUFFERED); }
+
 // The baseline: out of place along the last axis, then in place along every
 // other axis, each line strided where it lies.
 void BM_row_column_strided(benchmark::State& st) {
     const Shape s = shape_of(st);
-    const int howmany = static_cast<int>(st.range(1 + st.range(0)));
+    const int howmany = static_cast<int>(st.range(4));
     const long long n = s.points();
     auto in = random_data(n * howmany);
     std::vector<vrek_complex> out(in.size());
     const int rank = static_cast<int>(s.dims.size());
     std::vector<vrek_plan> plans(rank);
-    for (int a = 0; a < rank; ++a) plans[a] = vrek_create_plan(s.dims[a], VREK_FORWARD, VREK_MEASURE);
+    for (int a = 0; a < rank; ++a) plans[a] = vrek_create_plan(s.dims[a], VREK_FORWARD, VREK_ESTIMATE);
     for (auto _ : st) {
         long long after = 1;
         for (int a = rank - 1; a >= 0; --a) {
@@ -109,6 +117,7 @@ void shapes(benchmark::internal::Benchmark* b, bool with_in_place) {
             for (std::int64_t ip : {0, 1}) {
                 if (ip && !with_in_place) continue;
                 std::vector<std::int64_t> args = d;
+                args.resize(4, 1);
                 args.push_back(howmany);
                 args.push_back(ip);
                 b->Args(args);
@@ -118,6 +127,9 @@ void shapes(benchmark::internal::Benchmark* b, bool with_in_place) {
 }  // namespace
 
 BENCHMARK(BM_vreknd)->Apply([](benchmark::internal::Benchmark* b) { shapes(b, true); })->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_vreknd_force_buffered)
+    ->Apply([](benchmark::internal::Benchmark* b) { shapes(b, true); })
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_row_column_strided)
     ->Apply([](benchmark::internal::Benchmark* b) { shapes(b, false); })
     ->Unit(benchmark::kMicrosecond);

@@ -23,7 +23,10 @@ inline std::int64_t points(const Shape& s) {
 
 inline std::string name_of(const Shape& s) {
     std::string r;
-    for (size_t k = 0; k < s.size(); ++k) r += (k ? "x" : "") + std::to_string(s[k]);
+    for (size_t k = 0; k < s.size(); ++k) {
+        if (k) r += 'x';
+        r += std::to_string(s[k]);
+    }
     return r;
 }
 
@@ -52,9 +55,15 @@ inline std::vector<LComplex> naive_dft(const Shape& s, int dir, const std::vecto
     std::vector<std::int64_t> scale(rank);
     for (int a = 0; a < rank; ++a) scale[a] = den / s[a];
 
+    // exp(dir 2 pi i t / den) for every t, each computed directly.
+    const long double two_pi = 6.283185307179586476925286766559L;
+    std::vector<LComplex> root(static_cast<size_t>(den));
+    for (std::int64_t t = 0; t < den; ++t) {
+        const long double ang = dir * two_pi * static_cast<long double>(t) / den;
+        root[t] = {std::cos(ang), std::sin(ang)};
+    }
     std::vector<std::int64_t> jdx(rank), kdx(rank);
     std::vector<LComplex> out(static_cast<size_t>(n));
-    const long double two_pi = 6.283185307179586476925286766559L;
     for (std::int64_t j = 0; j < n; ++j) {
         for (std::int64_t a = rank - 1, r = j; a >= 0; --a) {
             jdx[a] = r % s[a];
@@ -68,10 +77,9 @@ inline std::vector<LComplex> naive_dft(const Shape& s, int dir, const std::vecto
                 r /= s[a];
                 turn = (turn + (jdx[a] * kdx[a] % s[a]) * scale[a]) % den;
             }
-            const long double ang = dir * two_pi * static_cast<long double>(turn) / den;
-            const long double c = std::cos(ang), sn = std::sin(ang);
-            re += x[k].re * c - x[k].im * sn;
-            im += x[k].re * sn + x[k].im * c;
+            const LComplex w = root[turn];
+            re += x[k].re * w.re - x[k].im * w.im;
+            im += x[k].re * w.im + x[k].im * w.re;
         }
         out[j] = {re, im};
     }

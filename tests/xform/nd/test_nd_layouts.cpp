@@ -109,7 +109,8 @@ std::vector<Layout> in_place_layouts(std::int64_t n) {
     return v;
 }
 
-const std::vector<Shape> kShapes = {{7}, {8, 4}, {3, 5, 2}, {16, 1, 9}, {2, 3, 4, 5}, {1, 1}, {12, 10}};
+// {3, 64}: its first axis is gathered even without VREK_FORCE_BUFFERED.
+const std::vector<Shape> kShapes = {{7}, {8, 4}, {3, 5, 2}, {16, 1, 9}, {2, 3, 4, 5}, {1, 1}, {12, 10}, {3, 64}};
 
 // Thread-safe scratch, forced buffering and one transform at a time change
 // how the passes run, never the result.
@@ -219,6 +220,7 @@ int hook_count(const Shape& s, int len) {
 // of length 8 than planning 8 alone, and every sub-plan goes through the
 // planner (and so its hook).
 TEST(NdLayouts, EqualDimensionsShareOneSubPlan) {
+    EXPECT_GE(hook_count({8, 4, 8}, 8), 1);
     EXPECT_EQ(hook_count({8, 4, 8}, 8), hook_count({8}, 8));
     EXPECT_EQ(hook_count({8, 4, 8}, 4), hook_count({4}, 4));
     vrek_check_memory_leaks();

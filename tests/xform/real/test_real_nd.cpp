@@ -1,6 +1,8 @@
 // Multi-dimensional real transforms against the complex library's nd
 // transform of the same data: out of place over interleaved strides, and
 // the padded in-place layout with interleaved batches.
+#include <algorithm>
+
 #include "real_reference.h"
 
 namespace {
@@ -21,7 +23,10 @@ struct Sizes {
 
 std::string name_of(const Shape& s) {
     std::string r;
-    for (size_t k = 0; k < s.size(); ++k) r += (k ? "x" : "") + std::to_string(s[k]);
+    for (size_t k = 0; k < s.size(); ++k) {
+        if (k) r += 'x';
+        r += std::to_string(s[k]);
+    }
     return r;
 }
 
@@ -102,17 +107,17 @@ void out_of_place(const Shape& s, int flags) {
 
 // Stride s, s transforms at distance 1: the real view of one transform and
 // the complex view of another share every row block.
-void in_place(const Shape& s, int flags) {
+void in_place(const Shape& s, int flags, const std::vector<int>& strides = {1, 2, 3}) {
     const Problem P(s);
     const Sizes& z = P.z;
-    std::vector<double> a(6 * z.other * z.ncomplex);
+    std::vector<double> a(2 * z.other * z.ncomplex * *std::max_element(strides.begin(), strides.end()));
     const int rank = static_cast<int>(s.size());
     rvreknd_plan f = rvreknd_create_plan_specific(rank, s.data(), VREK_FORWARD, flags | VREK_IN_PLACE, a.data(), 3,
                                                   nullptr, 0);
     rvreknd_plan b = make_plan(s, VREK_BACKWARD, flags | VREK_IN_PLACE);
     ASSERT_NE(f, nullptr);
     ASSERT_NE(b, nullptr);
-    for (int st = 1; st <= 3; ++st) {
+    for (int st : strides) {
         SCOPED_TRACE(testing::Message() << name_of(s) << " in place, flags=" << flags << " stride=" << st);
         for (i64 r = 0; r < z.other; ++r)
             for (i64 j = 0; j < z.last; ++j)
@@ -151,6 +156,13 @@ TEST_P(RealMultiDim, OutOfPlaceAndPaddedInPlaceMatchComplexTransform) {
         in_place(GetParam(), flags);
     }
     vrek_forget_wisdom();
+    vrek_check_memory_leaks();
+}
+
+// More interleaved transforms than a plan's row-block buffer holds at first.
+TEST(RealMultiDimWide, ManyInterleavedTransformsInPlace) {
+    in_place(Shape{3, 6}, 0, {20, 40});
+    in_place(Shape{2, 5}, VREK_FLAG_128, {40});
     vrek_check_memory_leaks();
 }
 

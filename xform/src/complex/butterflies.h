@@ -1,6 +1,8 @@
 // Small DFTs: each butterfly maps x[0..R-1] in place to
-// y[j] = sum_k x[k] exp(Dir 2 pi i j k / R).  One body serves every data
-// type T (a double or a vector of lanes).
+// y[j] = sum_k x[k] exp(Dir 2 pi i j k / R).  One body serves every complex
+// value type Z: cplx<double>, cplx<lanes> (several transforms side by side)
+// and the packed types of the vector kernels, through +, -, scale, rot90
+// and zero_like.
 #pragma once
 
 #include "cplx.h"
@@ -15,9 +17,9 @@ inline namespace VREK_ISA {
 
 struct Bfly2 {
     static constexpr int radix = 2;
-    template <int Dir, class T>
-    void operator()(cplx<T>* x) const {
-        cplx<T> a = x[0], b = x[1];
+    template <int Dir, class Z>
+    void operator()(Z* x) const {
+        Z a = x[0], b = x[1];
         x[0] = a + b;
         x[1] = a - b;
     }
@@ -25,21 +27,21 @@ struct Bfly2 {
 
 struct Bfly3 {
     static constexpr int radix = 3;
-    template <int Dir, class T>
-    void operator()(cplx<T>* x) const {
+    template <int Dir, class Z>
+    void operator()(Z* x) const {
         constexpr double half_sqrt3 = 0.86602540378443864676;
-        cplx<T> t = x[1] + x[2];
-        cplx<T> m = x[0] - scale(t, 0.5);
-        cplx<T> d = rot90<Dir>(scale(x[1] - x[2], half_sqrt3));
+        Z t = x[1] + x[2];
+        Z m = x[0] - scale(t, 0.5);
+        Z d = rot90<Dir>(scale(x[1] - x[2], half_sqrt3));
         x[0] = x[0] + t;
         x[1] = m + d;
         x[2] = m - d;
     }
 };
 
-template <int Dir, class T>
-inline void dft4(cplx<T>& x0, cplx<T>& x1, cplx<T>& x2, cplx<T>& x3) {
-    cplx<T> t0 = x0 + x2, t1 = x0 - x2, t2 = x1 + x3, t3 = rot90<Dir>(x1 - x3);
+template <int Dir, class Z>
+inline void dft4(Z& x0, Z& x1, Z& x2, Z& x3) {
+    Z t0 = x0 + x2, t1 = x0 - x2, t2 = x1 + x3, t3 = rot90<Dir>(x1 - x3);
     x0 = t0 + t2;
     x2 = t0 - t2;
     x1 = t1 + t3;
@@ -48,24 +50,24 @@ inline void dft4(cplx<T>& x0, cplx<T>& x1, cplx<T>& x2, cplx<T>& x3) {
 
 struct Bfly4 {
     static constexpr int radix = 4;
-    template <int Dir, class T>
-    void operator()(cplx<T>* x) const {
+    template <int Dir, class Z>
+    void operator()(Z* x) const {
         dft4<Dir>(x[0], x[1], x[2], x[3]);
     }
 };
 
 struct Bfly5 {
     static constexpr int radix = 5;
-    template <int Dir, class T>
-    void operator()(cplx<T>* x) const {
+    template <int Dir, class Z>
+    void operator()(Z* x) const {
         constexpr double c1 = 0.30901699437494742410, c2 = -0.80901699437494742410;
         constexpr double s1 = 0.95105651629515357212, s2 = 0.58778525229247312917;
-        cplx<T> s14 = x[1] + x[4], d14 = x[1] - x[4];
-        cplx<T> s23 = x[2] + x[3], d23 = x[2] - x[3];
-        cplx<T> a1 = x[0] + scale(s14, c1) + scale(s23, c2);
-        cplx<T> a2 = x[0] + scale(s14, c2) + scale(s23, c1);
-        cplx<T> b1 = rot90<Dir>(scale(d14, s1) + scale(d23, s2));
-        cplx<T> b2 = rot90<Dir>(scale(d14, s2) - scale(d23, s1));
+        Z s14 = x[1] + x[4], d14 = x[1] - x[4];
+        Z s23 = x[2] + x[3], d23 = x[2] - x[3];
+        Z a1 = x[0] + scale(s14, c1) + scale(s23, c2);
+        Z a2 = x[0] + scale(s14, c2) + scale(s23, c1);
+        Z b1 = rot90<Dir>(scale(d14, s1) + scale(d23, s2));
+        Z b2 = rot90<Dir>(scale(d14, s2) - scale(d23, s1));
         x[0] = x[0] + s14 + s23;
         x[1] = a1 + b1;
         x[4] = a1 - b1;
@@ -75,11 +77,11 @@ struct Bfly5 {
 };
 
 // Radix 8 as two radix-4 DFTs after one radix-2 split.
-template <int Dir, class T>
-inline void dft8(cplx<T>* x) {
+template <int Dir, class Z>
+inline void dft8(Z* x) {
     constexpr double r = 0.70710678118654752440;
-    cplx<T> a0 = x[0] + x[4], a1 = x[1] + x[5], a2 = x[2] + x[6], a3 = x[3] + x[7];
-    cplx<T> b0 = x[0] - x[4], b1 = x[1] - x[5], b2 = x[2] - x[6], b3 = x[3] - x[7];
+    Z a0 = x[0] + x[4], a1 = x[1] + x[5], a2 = x[2] + x[6], a3 = x[3] + x[7];
+    Z b0 = x[0] - x[4], b1 = x[1] - x[5], b2 = x[2] - x[6], b3 = x[3] - x[7];
     b1 = scale(b1 + rot90<Dir>(b1), r);
     b2 = rot90<Dir>(b2);
     b3 = scale(rot90<Dir>(b3) - b3, r);
@@ -91,8 +93,8 @@ inline void dft8(cplx<T>* x) {
 
 struct Bfly8 {
     static constexpr int radix = 8;
-    template <int Dir, class T>
-    void operator()(cplx<T>* x) const {
+    template <int Dir, class Z>
+    void operator()(Z* x) const {
         dft8<Dir>(x);
     }
 };
@@ -100,11 +102,11 @@ struct Bfly8 {
 // Radix 16 as two radix-8 DFTs after one radix-2 split.
 struct Bfly16 {
     static constexpr int radix = 16;
-    template <int Dir, class T>
-    void operator()(cplx<T>* x) const {
+    template <int Dir, class Z>
+    void operator()(Z* x) const {
         constexpr double r = 0.70710678118654752440;
         constexpr double c = 0.92387953251128675613, s = 0.38268343236508977173;  // cos, sin of pi/8
-        cplx<T> a[8], b[8];
+        Z a[8], b[8];
         for (int k = 0; k < 8; ++k) {
             a[k] = x[k] + x[k + 8];
             b[k] = x[k] - x[k + 8];
@@ -136,21 +138,21 @@ struct BflyOdd {
     static constexpr int radix = P;
     int p;
     const C* cs;
-    template <int Dir, class T>
-    void operator()(cplx<T>* x) const {
+    template <int Dir, class Z>
+    void operator()(Z* x) const {
         constexpr int cap = P > 0 ? P : kMaxOddRadix;
         const int n = P > 0 ? P : p;
         const int h = (n - 1) / 2;
-        cplx<T> s[cap / 2 + 1], d[cap / 2 + 1];
-        cplx<T> y0 = x[0];
+        Z s[cap / 2 + 1], d[cap / 2 + 1];
+        Z y0 = x[0];
         for (int k = 1; k <= h; ++k) {
             s[k] = x[k] + x[n - k];
             d[k] = x[k] - x[n - k];
             y0 = y0 + s[k];
         }
-        cplx<T> y[cap];
+        Z y[cap];
         for (int j = 1; j <= h; ++j) {
-            cplx<T> a = x[0], b{T{}, T{}};
+            Z a = x[0], b = zero_like(x[0]);
             int m = 0;
             for (int k = 1; k <= h; ++k) {
                 m += j;

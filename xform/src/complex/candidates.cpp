@@ -12,13 +12,13 @@ namespace {
 // arithmetic and twiddle products shared among its R points.
 double pass_cost(long long r) {
     switch (r) {
-        case 2: return 9.0;
-        case 3: return 12.0;
-        case 4: return 12.0;
-        case 5: return 15.0;
-        case 8: return 15.0;
-        case 16: return 18.5;
-        default: return 10.0 + 2.0 * static_cast<double>(r);
+        case 2: return 10.0;
+        case 3: return 14.0;
+        case 4: return 13.0;
+        case 5: return 20.0;
+        case 8: return 21.0;
+        case 16: return 40.0;
+        default: return 12.0 + 2.5 * static_cast<double>(r);
     }
 }
 
@@ -72,11 +72,29 @@ Recipe stockham(long long n, const Vector<long long>& radices) {
 
 bool smooth(const Factors& f) { return f.odd.empty() || f.odd.back() <= kMaxOddRadix; }
 
+// As many radices 2^prefer as fit, then the rest as one radix of 2, 4 or 8
+// (or a 4 and a 4 where 16 would remain).
+Vector<long long> greedy_twos(int twos, int prefer) {
+    Vector<long long> radices;
+    int left = twos;
+    while (left >= prefer) {
+        radices.push_back(1LL << prefer);
+        left -= prefer;
+    }
+    while (left > 3) {
+        radices.push_back(4);
+        left -= 2;
+    }
+    if (left > 0) radices.push_back(1LL << left);
+    return radices;
+}
+
+constexpr int kAllBits[] = {1, 2, 3, 4};
+
 // Stockham with the cost model's split of the powers of two, larger
 // radices first.
 Recipe default_stockham(long long n, const Factors& f) {
-    const int all[] = {1, 2, 3, 4};
-    Vector<long long> radices = split_twos(f.twos, all, 4);
+    Vector<long long> radices = split_twos(f.twos, kAllBits, 4);
     for (long long p : f.odd) radices.push_back(p);
     std::sort(radices.begin(), radices.end(), [](long long a, long long b) { return a > b; });
     return stockham(n, radices);
@@ -180,10 +198,12 @@ Vector<Recipe> candidate_recipes(long long n, int limit) {
     list.push_back(estimate_recipe(n));
     Factors f = factor(n);
     if (smooth(f)) {
-        const int sets[][4] = {{1, 2, 3, 4}, {1, 2, 3, 0}, {1, 2, 0, 0}, {1, 2, 4, 0}};
-        const int sizes[] = {4, 3, 2, 3};
-        for (int s = 0; s < 4; ++s) {
-            Vector<long long> radices = split_twos(f.twos, sets[s], sizes[s]);
+        // Splits of the powers of two that favour each radix in turn, each
+        // with the larger radices first and last.
+        Vector<Vector<long long>> splits;
+        splits.push_back(split_twos(f.twos, kAllBits, 4));
+        for (int prefer : {3, 2, 4, 1}) splits.push_back(greedy_twos(f.twos, prefer));
+        for (Vector<long long>& radices : splits) {
             for (long long p : f.odd) radices.push_back(p);
             std::sort(radices.begin(), radices.end(), [](long long a, long long b) { return a > b; });
             add_unique(list, stockham(n, radices), limit);

@@ -1,5 +1,7 @@
 #include "complex_plan.h"
 
+#include "kernel_table.h"
+
 #include <cstdio>
 #include <new>
 
@@ -9,7 +11,7 @@ namespace {
 
 // Longest transform for which the batched path pays: its lane buffers
 // should stay within the caches.
-constexpr long long kMaxBatchedLength = 16384;
+constexpr long long kMaxBatchedLength = 4096;
 
 void print_complex_plan(const PlanRecordBase* base) {
     const auto* p = static_cast<const ComplexPlan*>(base);
@@ -56,7 +58,7 @@ String describe_recipe(const Recipe& r) {
 
 int batch_lanes(const Engine& e, int flags) {
     if ((flags & VREK_NO_BATCHING) || e.n < 2 || e.n > kMaxBatchedLength) return 1;
-    return 4;
+    return cpu_has_avx2() ? 4 : 2;
 }
 
 std::size_t call_scratch_bytes(const Engine& e, int lanes, bool batched) {

@@ -80,6 +80,10 @@ inline cplx<T> rot90(const cplx<T>& a) {
     else
         return {a.i, -a.r};
 }
+template <class T>
+inline cplx<T> zero_like(const cplx<T>&) {
+    return {T{}, T{}};
+}
 // Product of two data values (used by convolutions).
 template <class T>
 inline cplx<T> mul_data(const cplx<T>& a, const cplx<T>& b) {

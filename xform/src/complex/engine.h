@@ -57,11 +57,15 @@ void Engine::execute(const cplx<T>* in, cplx<T>* out, cplx<T>* sc) const {
         if (in != out) out[0] = in[0];
         return;
     }
+    if (count == 1 && steps[0]->in_place_ok()) {
+        steps[0]->run(in, out, sc);
+        return;
+    }
     cplx<T>* s1 = sc;
     cplx<T>* s2 = sc + n;
     cplx<T>* work = sc + 2 * n;
     if (count == 1) {
-        if (in != out || steps[0]->in_place_ok()) {
+        if (in != out) {
             steps[0]->run(in, out, work);
             return;
         }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "complex_plan.h"
+#include "kernel_table.h"
 
 namespace vrk::cx {
 
@@ -12,6 +13,13 @@ using Index = std::ptrdiff_t;
 
 // Per-call scratch of a thread-safe plan: on the stack when small.
 constexpr std::size_t kStackScratchBytes = 16384;
+
+// Vector kernels run unit-stride transforms well one at a time; the
+// batched path pays where the data must be gathered anyway.
+bool batched(const ComplexPlan& p, int howmany, Index is, Index os) {
+    if (howmany < 2 || p.lanes < 2) return false;
+    return !(cpu_has_avx2() && is == 1 && os == 1);
+}
 
 void run_single(const Engine& e, const C* in, Index is, C* out, Index os, bool in_place, C* sc) {
     const Index n = static_cast<Index>(e.n);
@@ -37,35 +45,32 @@ void run_single(const Engine& e, const C* in, Index is, C* out, Index os, bool i
 
 // L transforms at once: element j of transform l is lane l of block[j].
 template <class V>
-void run_block(const Engine& e, const C* in, Index is, Index idist, C* out, Index os, Index odist, void* sc) {
-    constexpr int L = Lanes<V>::count;
+void run_block(const Engine& e, GatherFn gather, ScatterFn scatter, const C* in, Index is, Index idist, C* out,
+               Index os, Index odist, void* sc) {
     const Index n = static_cast<Index>(e.n);
     auto* block = static_cast<cplx<V>*>(sc);
-    cplx<V>* work = block + n;
-    for (Index j = 0; j < n; ++j) {
-        cplx<V> v;
-        for (int l = 0; l < L; ++l) {
-            const C& x = in[l * idist + j * is];
-            v.r[l] = x.r;
-            v.i[l] = x.i;
-        }
-        block[j] = v;
-    }
-    e.execute(block, block, work);
-    for (Index j = 0; j < n; ++j) {
-        const cplx<V> v = block[j];
-        for (int l = 0; l < L; ++l) out[l * odist + j * os] = {v.r[l], v.i[l]};
-    }
+    gather(in, is, idist, block, n);
+    e.execute(block, block, block + n);
+    scatter(block, out, os, odist, n);
+}
+
+const LaneMoves& lane_moves() {
+    static const LaneMoves moves = cpu_has_avx2() ? avx2_lane_moves() : base_lane_moves();
+    return moves;
 }
 
 void run(const ComplexPlan& p, int howmany, const C* in, Index is, Index idist, C* out, Index os, Index odist,
          bool in_place, void* sc) {
     const Engine& e = *p.engine;
+    const LaneMoves& m = lane_moves();
     Index t = 0;
-    if (p.lanes >= 4)
-        for (; t + 4 <= howmany; t += 4) run_block<V4>(e, in + t * idist, is, idist, out + t * odist, os, odist, sc);
-    if (p.lanes >= 2)
-        for (; t + 2 <= howmany; t += 2) run_block<V2>(e, in + t * idist, is, idist, out + t * odist, os, odist, sc);
+    if (batched(p, howmany, is, os)) {
+        if (p.lanes >= 4)
+            for (; t + 4 <= howmany; t += 4)
+                run_block<V4>(e, m.gather4, m.scatter4, in + t * idist, is, idist, out + t * odist, os, odist, sc);
+        for (; t + 2 <= howmany; t += 2)
+            run_block<V2>(e, m.gather2, m.scatter2, in + t * idist, is, idist, out + t * odist, os, odist, sc);
+    }
     for (; t < howmany; ++t)
         run_single(e, in + t * idist, is, out + t * odist, os, in_place, static_cast<C*>(sc));
 }
@@ -90,12 +95,12 @@ extern "C" void vrek(vrek_plan plan, int howmany, vrek_complex* in, int istride,
     }
     C* cin = reinterpret_cast<C*>(in);
     C* cout = reinterpret_cast<C*>(out);
-    const bool batched = howmany > 1 && p->lanes > 1;
+    const bool in_blocks = batched(*p, howmany, istride, ostride);
     void* sc = p->scratch;
     void* heap = nullptr;
     alignas(64) unsigned char stack[kStackScratchBytes];
     if (!sc) {
-        std::size_t bytes = call_scratch_bytes(*p->engine, p->lanes, batched);
+        std::size_t bytes = call_scratch_bytes(*p->engine, p->lanes, in_blocks);
         sc = bytes <= sizeof stack ? static_cast<void*>(stack) : (heap = vrek_malloc(bytes));
     }
     run(*p, howmany, cin, istride, idist, cout, ostride, odist, in_place, sc);

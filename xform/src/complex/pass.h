@@ -1,7 +1,7 @@
 // One Stockham pass of radix R on a transform split as n = l1 * R * ido:
 // reads cc(i, j, k) = cc[i + ido (j + R k)], writes
 // ch(i, k, j) = ch[i + ido (k + l1 j)] = DFT_R(cc(i, ., k))[j] * w^(j l1 i),
-// with w = exp(Dir 2 pi i / n) and wa[(i-1)(R-1) + j-1] = conj-free w^(j l1 i).
+// with w = exp(Dir 2 pi i / n).
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,18 @@
 #include "butterflies.h"
 
 namespace vrk::cx {
+
 inline namespace VREK_ISA {
+
+// Twiddles w^(j l1 i) (stored with the + sign) for i = 0..ido-1, in blocks
+// of two consecutive i, so that a vector kernel loads both with one load:
+// wa[((i/2)(R-1) + j-1) 2 + i%2].  Odd ido pads the last block with ones.
+inline std::size_t twiddle_index(std::size_t i, int j, int R) {
+    return (((i >> 1) * static_cast<std::size_t>(R - 1) + static_cast<std::size_t>(j - 1)) << 1) + (i & 1);
+}
+inline std::size_t twiddle_count(std::size_t ido, int R) {
+    return ((ido + 1) / 2) * static_cast<std::size_t>(R - 1) * 2;
+}
 
 template <class B>
 inline int radix_of(const B& bf) {
@@ -19,10 +30,16 @@ inline int radix_of(const B& bf) {
         return bf.p;
 }
 
+template <class B>
+constexpr int radix_capacity() {
+    return B::radix > 0 ? B::radix : kMaxOddRadix;
+}
+
+// The plain pass, for any complex value type built on cplx<T>.
 template <int Dir, class B, class T>
 void stockham_pass(const B& bf, std::size_t ido, std::size_t l1, const cplx<T>* __restrict cc,
                    cplx<T>* __restrict ch, const C* __restrict wa) {
-    constexpr int cap = B::radix > 0 ? B::radix : kMaxOddRadix;
+    constexpr int cap = radix_capacity<B>();
     const int R = radix_of(bf);
     const std::size_t jump = ido * l1;
     for (std::size_t k = 0; k < l1; ++k) {
@@ -38,9 +55,8 @@ void stockham_pass(const B& bf, std::size_t ido, std::size_t l1, const cplx<T>* 
             cplx<T> x[cap];
             for (int j = 0; j < R; ++j) x[j] = src[i + ido * j];
             bf.template operator()<Dir>(x);
-            const C* w = wa + (i - 1) * (R - 1);
             dst[i] = x[0];
-            for (int j = 1; j < R; ++j) dst[i + jump * j] = twiddle<Dir>(x[j], w[j - 1]);
+            for (int j = 1; j < R; ++j) dst[i + jump * j] = twiddle<Dir>(x[j], wa[twiddle_index(i, j, R)]);
         }
     }
 }

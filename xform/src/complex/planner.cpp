@@ -79,7 +79,8 @@ double time_candidate(vrek_plan p, const Bench& b, double best_so_far) {
     int reps = 1;
     while (reps < 100000 && single * reps < kRoundSeconds) reps *= 2;
     double best = time_calls(p, b, reps);
-    for (int round = 0; round < 2 && best < 4.0 * best_so_far; ++round) {
+    const int rounds = single > 1e-3 ? 0 : 2;  // long transforms: the budget is spent
+    for (int round = 0; round < rounds && best < 4.0 * best_so_far; ++round) {
         double t = time_calls(p, b, reps);
         if (t < best) best = t;
     }

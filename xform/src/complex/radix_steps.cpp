@@ -1,4 +1,6 @@
-// Stockham passes: one step class serves every radix through its butterfly.
+// Stockham passes: one step class serves every radix through the kernel
+// table of the processor's instruction set.
+#include "kernel_table.h"
 #include "memory.h"
 #include "pass.h"
 #include "step_factory.h"
@@ -7,48 +9,36 @@ namespace vrk::cx {
 
 namespace {
 
-template <class B>
-class PassStep final : public StepOf<PassStep<B>> {
+template <class T>
+constexpr int lane_slot() {
+    if constexpr (Lanes<T>::count == 1)
+        return 0;
+    else if constexpr (Lanes<T>::count == 2)
+        return 1;
+    else
+        return 2;
+}
+
+class PassStep final : public StepOf<PassStep> {
 public:
-    PassStep(B bf, long long ido, long long l1, int dir, Vector<C> wa, Vector<C> cs)
-        : bf_(bf), ido_(static_cast<std::size_t>(ido)), l1_(static_cast<std::size_t>(l1)), dir_(dir),
-          wa_(static_cast<Vector<C>&&>(wa)), cs_(static_cast<Vector<C>&&>(cs)) {}
+    PassStep(const PassKernels& kernels, int radix, long long ido, long long l1, int dir, Vector<C> wa, Vector<C> cs)
+        : kernels_(kernels), radix_(radix), ido_(static_cast<std::size_t>(ido)), l1_(static_cast<std::size_t>(l1)),
+          forward_(dir < 0), wa_(static_cast<Vector<C>&&>(wa)), cs_(static_cast<Vector<C>&&>(cs)) {}
 
     template <class T>
     void apply(const cplx<T>* in, cplx<T>* out, cplx<T>*) const {
-        B bf = bf_;
-        if constexpr (requires { bf.cs; }) bf.cs = cs_.data();
-        if (dir_ > 0)
-            stockham_pass<1>(bf, ido_, l1_, in, out, wa_.data());
-        else
-            stockham_pass<-1>(bf, ido_, l1_, in, out, wa_.data());
+        PassJob job{radix_, cs_.data(), ido_, l1_, in, out, wa_.data()};
+        kernels_.fn[lane_slot<T>()][forward_ ? 0 : 1](job);
     }
 
 private:
-    B bf_;
+    PassKernels kernels_;
+    int radix_;
     std::size_t ido_, l1_;
-    int dir_;
-    Vector<C> wa_;  // wa[(i-1)(R-1) + j-1] = exp(+2 pi i j l1 i / n)
-    Vector<C> cs_;  // odd kernels: exp(+2 pi i m / R)
+    bool forward_;
+    Vector<C> wa_;  // w^(j l1 i) = exp(+2 pi i j l1 i / n), laid out by twiddle_index()
+    Vector<C> cs_;  // exp(+2 pi i m / radix)
 };
-
-template <class B>
-Step* make_pass(B bf, int radix, long long n, long long l1, int dir, const RootTable& roots) {
-    long long ido = n / (l1 * radix);
-    Vector<C> wa;
-    if (ido > 1) {
-        wa.resize(static_cast<std::size_t>((ido - 1) * (radix - 1)));
-        for (long long i = 1; i < ido; ++i)
-            for (long long j = 1; j < radix; ++j) wa[(i - 1) * (radix - 1) + (j - 1)] = roots.at(j * l1 * i);
-    }
-    Vector<C> cs;
-    if constexpr (requires { bf.cs; }) {
-        cs.resize(static_cast<std::size_t>(radix));
-        for (long long m = 0; m < radix; ++m) cs[m] = roots.at(m * (n / radix));
-        bf.p = radix;
-    }
-    return make_object<PassStep<B>>(bf, ido, l1, dir, static_cast<Vector<C>&&>(wa), static_cast<Vector<C>&&>(cs));
-}
 
 }  // namespace
 
@@ -57,18 +47,15 @@ bool is_kernel_radix(long long r) {
 }
 
 Step* make_radix_step(int radix, long long n, long long l1, int dir, const RootTable& roots) {
-    switch (radix) {
-        case 2: return make_pass(Bfly2{}, radix, n, l1, dir, roots);
-        case 3: return make_pass(Bfly3{}, radix, n, l1, dir, roots);
-        case 4: return make_pass(Bfly4{}, radix, n, l1, dir, roots);
-        case 5: return make_pass(Bfly5{}, radix, n, l1, dir, roots);
-        case 7: return make_pass(BflyOdd<7>{}, radix, n, l1, dir, roots);
-        case 8: return make_pass(Bfly8{}, radix, n, l1, dir, roots);
-        case 11: return make_pass(BflyOdd<11>{}, radix, n, l1, dir, roots);
-        case 13: return make_pass(BflyOdd<13>{}, radix, n, l1, dir, roots);
-        case 16: return make_pass(Bfly16{}, radix, n, l1, dir, roots);
-        default: return make_pass(BflyOdd<0>{}, radix, n, l1, dir, roots);
-    }
+    const long long ido = n / (l1 * radix);
+    Vector<C> wa(twiddle_count(static_cast<std::size_t>(ido), radix), C{1.0, 0.0});
+    for (long long i = 1; i < ido; ++i)
+        for (int j = 1; j < radix; ++j) wa[twiddle_index(static_cast<std::size_t>(i), j, radix)] = roots.at(j * l1 * i);
+    Vector<C> cs(static_cast<std::size_t>(radix));
+    for (long long m = 0; m < radix; ++m) cs[m] = roots.at(m * (n / radix));
+    PassKernels kernels = cpu_has_avx2() ? avx2_pass_kernels(radix) : base_pass_kernels(radix);
+    return make_object<PassStep>(kernels, radix, ido, l1, dir, static_cast<Vector<C>&&>(wa),
+                                 static_cast<Vector<C>&&>(cs));
 }
 
 }  // namespace vrk::cx

@@ -17,10 +17,15 @@ C unit_root(long long k, long long n) {
     long long o = e / n;
     long long r = e - o * n;
     long long m = (o & 1) ? n - r : r;
+    // The reduced angle in long double, split into a double and the tiny
+    // rest d: sin(a + d) = sin a + d cos a to far below an ulp.
     const long double quarter_pi = 0.785398163397448309615660845819875721L;
-    long double a = quarter_pi * static_cast<long double>(m) / static_cast<long double>(n);
-    double c = static_cast<double>(cosl(a));
-    double s = static_cast<double>(sinl(a));
+    long double exact = quarter_pi * static_cast<long double>(m) / static_cast<long double>(n);
+    double a = static_cast<double>(exact);
+    double d = static_cast<double>(exact - static_cast<long double>(a));
+    double sa = std::sin(a), ca = std::cos(a);
+    double c = ca - d * sa;
+    double s = sa + d * ca;
     switch (o) {
         case 0: return {c, s};
         case 1: return {s, c};

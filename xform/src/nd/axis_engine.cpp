@@ -15,15 +15,22 @@ bool fits_int(std::int64_t v) { return v >= INT_MIN && v <= INT_MAX; }
 
 std::int64_t magnitude(std::int64_t v) { return v < 0 ? -v : v; }
 
-// Drops nothing, but orders the dimensions outermost (largest input step)
-// first and merges neighbours that form one evenly spaced run, so that the
-// innermost dimension is as long as possible.
+// Orders the dimensions outermost (largest input step) first and merges
+// neighbours that form one evenly spaced run, so that the innermost
+// dimension is as long as possible.
 LineSet normalised(const LineSet& in) {
     LineSet ls = in;
-    std::stable_sort(ls.dim, ls.dim + ls.ndims, [](const LineDim& a, const LineDim& b) {
+    auto outer_of = [](const LineDim& a, const LineDim& b) {
         if (magnitude(a.istep) != magnitude(b.istep)) return magnitude(a.istep) > magnitude(b.istep);
         return magnitude(a.ostep) > magnitude(b.ostep);
-    });
+    };
+    // A stable insertion sort: a handful of dimensions, and no allocation.
+    for (int r = 1; r < ls.ndims; ++r) {
+        const LineDim d = ls.dim[r];
+        int k = r;
+        for (; k > 0 && outer_of(d, ls.dim[k - 1]); --k) ls.dim[k] = ls.dim[k - 1];
+        ls.dim[k] = d;
+    }
     int w = 0;
     for (int r = 0; r < ls.ndims; ++r) {
         LineDim d = ls.dim[r];
@@ -81,13 +88,23 @@ std::int64_t even_spacing(const std::int64_t* off, std::int64_t count, std::int6
     return d;
 }
 
-bool direct_lines(const AxisStep& axis) {
-    return axis.istride == 1 && axis.ostride == 1;
+// Lines the plan takes where they lie: contiguous ones and, unless every
+// strided line must be gathered, strided ones whose stride is not a
+// multiple of kConflictStride.  Such strides spread a line over the cache
+// sets and the plan's own batched path reads neighbouring lines together;
+// kilobyte-multiple strides pile a line onto a few sets, and gathering many
+// lines per sweep over them is faster.
+bool direct_lines(const AxisStep& axis, unsigned options) {
+    if (axis.istride == 1 && axis.ostride == 1) return true;
+    if (options & kForceBuffered) return false;
+    return axis.istride % kConflictStride != 0 && axis.ostride % kConflictStride != 0 && fits_int(axis.istride) &&
+           fits_int(axis.ostride);
 }
 
-// Contiguous lines: the plan runs on them where they lie, as many per call
-// as the innermost line dimension holds.
+// The plan runs on the lines where they lie, as many per call as the
+// innermost line dimension holds.
 void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_complex* out) {
+    const int is = static_cast<int>(axis.istride), os = static_cast<int>(axis.ostride);
     int outer = ls.ndims;
     std::int64_t count = 1, idist = axis.n, odist = axis.n;
     if (ls.ndims > 0) {
@@ -103,8 +120,8 @@ void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_
     do {
         for (std::int64_t done = 0; done < count;) {
             const std::int64_t h = std::min<std::int64_t>(count - done, INT_MAX);
-            vrek(axis.plan, static_cast<int>(h), in + c.ioff + done * idist, 1, static_cast<int>(idist),
-                 out + c.ooff + done * odist, 1, static_cast<int>(odist));
+            vrek(axis.plan, static_cast<int>(h), in + c.ioff + done * idist, is, static_cast<int>(idist),
+                 out + c.ooff + done * odist, os, static_cast<int>(odist));
             done += h;
         }
     } while (c.next());
@@ -133,26 +150,36 @@ void run_buffered(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vre
             more = cur.next();
         } while (more && g < group);
 
+        // The buffers hold the group interleaved (element k of line b at
+        // k * g + b), the layout the plan's batched path reads best.
         const std::int64_t id = is == 1 ? even_spacing(ioff, g, n) : 0;
         const std::int64_t od = os == 1 ? even_spacing(ooff, g, n) : 0;
-        vrek_complex* src;
-        vrek_complex* dst;
+        vrek_complex* src = a;
+        int src_stride = static_cast<int>(g), src_dist = 1;
         if (id != 0) {
             src = in + ioff[0];
+            src_stride = 1;
+            src_dist = static_cast<int>(id);
         } else {
             for (std::int64_t k = 0; k < n; ++k) {
                 const vrek_complex* s = in + k * is;
-                for (std::int64_t b = 0; b < g; ++b) a[b * n + k] = s[ioff[b]];
+                vrek_complex* d = a + k * g;
+                for (std::int64_t b = 0; b < g; ++b) d[b] = s[ioff[b]];
             }
-            src = a;
         }
-        dst = od != 0 ? out + ooff[0] : c;
-        vrek(axis.plan, static_cast<int>(g), src, 1, static_cast<int>(id != 0 ? id : n), dst, 1,
-             static_cast<int>(od != 0 ? od : n));
+        vrek_complex* dst = c;
+        int dst_stride = static_cast<int>(g), dst_dist = 1;
+        if (od != 0) {
+            dst = out + ooff[0];
+            dst_stride = 1;
+            dst_dist = static_cast<int>(od);
+        }
+        vrek(axis.plan, static_cast<int>(g), src, src_stride, src_dist, dst, dst_stride, dst_dist);
         if (od == 0) {
             for (std::int64_t k = 0; k < n; ++k) {
                 vrek_complex* d = out + k * os;
-                for (std::int64_t b = 0; b < g; ++b) d[ooff[b]] = c[b * n + k];
+                const vrek_complex* s = c + k * g;
+                for (std::int64_t b = 0; b < g; ++b) d[ooff[b]] = s[b];
             }
         }
     }
@@ -182,16 +209,14 @@ std::int64_t group_size(std::int64_t n, std::int64_t lines) {
 
 std::int64_t scratch_elems(std::int64_t n, std::int64_t group) { return 2 * group * n; }
 
-bool axis_needs_scratch(const AxisStep& axis, const LineSet&, unsigned) {
-    // Contiguous lines never need it; strided lines are always gathered.
-    return !direct_lines(axis);
+bool axis_needs_scratch(const AxisStep& axis, const LineSet&, unsigned options) {
+    return !direct_lines(axis, options);
 }
 
 void run_axis(const AxisStep& axis, const LineSet& lines, vrek_complex* in, vrek_complex* out,
               vrek_complex* scratch, std::int64_t group, unsigned options) {
-    (void)options;
     const LineSet ls = normalised(lines);
-    if (direct_lines(axis))
+    if (direct_lines(axis, options))
         run_direct(axis, ls, in, out);
     else
         run_buffered(axis, ls, in, out, scratch, group);

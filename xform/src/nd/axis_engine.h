@@ -39,6 +39,10 @@ struct AxisStep {
     std::int64_t ostride;
 };
 
+// Strided lines whose stride is a multiple of this (1 KiB of elements) are
+// gathered: such strides pile a line onto a few cache sets.
+constexpr std::int64_t kConflictStride = 64;
+
 enum AxisOptions : unsigned {
     kForceBuffered = 1u,  // gather every non-contiguous line, never hand it to the plan strided
 };

@@ -158,21 +158,34 @@ void vreknd_print_plan(vreknd_plan plan) {
     for (int k = 0; k < plan->rank; ++k) std::printf("%s%lld", k ? "x" : "", static_cast<long long>(plan->dims[k]));
     std::printf(", %s, %s", plan->dir == VREK_FORWARD ? "forward" : "backward",
                 (plan->flags & VREK_IN_PLACE) ? "in place" : "out of place");
-    std::printf(", strided lines gathered%s", (plan->flags & VREK_FORCE_BUFFERED) ? " (forced)" : "");
-    if (plan->flags & VREK_FLAG_128)
-        std::printf(" into per-call scratch");
-    else
-        std::printf(" into %lld elements of plan scratch", static_cast<long long>(plan->scratch_elems));
     if (plan->flags & VREK_NO_BATCHING) std::printf(", one transform at a time");
     std::printf("\n");
-    for (int k = 0; k < plan->npasses; ++k) {
-        const vrk::nd::NdPass& pass = plan->passes[k];
-        std::printf("  axis %d, n = %lld, groups of %lld: ", pass.axis, static_cast<long long>(pass.n),
-                    static_cast<long long>(pass.group));
-        std::fflush(stdout);
-        vrek_print_plan(plan->plans[pass.plan]);
+    if (plan->npasses == 0) {
+        std::printf("  every dimension has length 1: a copy\n");
+        return;
     }
-    if (plan->npasses == 0) std::printf("  every dimension has length 1: a copy\n");
+    std::printf("  passes:");
+    for (int k = 0; k < plan->npasses; ++k)
+        std::printf("%s axis %d (n = %lld)", k ? "," : "", plan->passes[k].axis,
+                    static_cast<long long>(plan->passes[k].n));
+    std::int64_t group = 1;
+    for (int k = 0; k < plan->npasses; ++k)
+        if (plan->passes[k].group > group) group = plan->passes[k].group;
+    std::printf("\n  strided lines: gathered up to %lld at a time into ", static_cast<long long>(group));
+    if (plan->flags & VREK_FLAG_128)
+        std::printf("per-call scratch");
+    else
+        std::printf("%lld elements of plan scratch", static_cast<long long>(plan->scratch_elems));
+    if (plan->flags & VREK_FORCE_BUFFERED)
+        std::printf(", always\n");
+    else
+        std::printf(" where the stride is a multiple of %lld, used where they lie otherwise\n",
+                    static_cast<long long>(vrk::nd::kConflictStride));
+    for (int k = 0; k < plan->nplans; ++k) {
+        std::printf("  sub-plan %d:\n", k + 1);
+        std::fflush(stdout);
+        vrek_print_plan(plan->plans[k]);
+    }
 }
 
 }  // extern "C"

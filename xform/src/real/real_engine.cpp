@@ -42,22 +42,24 @@ void forward_half(const RealPlan& p, i64 howmany, const double* in, i64 is, i64 
             }
             run_sub(p, lines, gathered, m, spectrum, m);
         }
+        const cx::C* __restrict tw = p.twiddle;
         for (i64 t = 0; t < lines; ++t) {
-            const vrek_complex* z = spectrum + t * m;
-            const i64 line = t0 + t;
-            out.put_real(line, 0, z[0].re + z[0].im);
-            out.put_real(line, m, z[0].re - z[0].im);
+            const vrek_complex* __restrict z = spectrum + t * m;
+            const Sink line = out.line(t0 + t);
+            line.put_real(0, z[0].re + z[0].im);
+            line.put_real(m, z[0].re - z[0].im);
             // Frequencies k and m - k share their two inputs.
-            for (i64 k = 1; 2 * k <= m; ++k) {
+            for (i64 k = 1; 2 * k < m; ++k) {
                 const double ar = z[k].re, ai = z[k].im;
                 const double br = z[m - k].re, bi = -z[m - k].im;
                 const double er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
                 const double orr = 0.5 * (ai - bi), oi = 0.5 * (br - ar);
-                const cx::C w = p.twiddle[k];
-                const double tr = w.r * orr - w.i * oi, ti = w.r * oi + w.i * orr;
-                out.put(line, k, er + tr, ei + ti);
-                if (2 * k != m) out.put(line, m - k, er - tr, ti - ei);
+                const double tr = tw[k].r * orr - tw[k].i * oi, ti = tw[k].r * oi + tw[k].i * orr;
+                line.put(k, er + tr, ei + ti);
+                line.put(m - k, er - tr, ti - ei);
             }
+            // The middle frequency pairs with itself; its twiddle is dir i.
+            if (m % 2 == 0) line.put(m / 2, z[m / 2].re, p.base.pub.dir * z[m / 2].im);
         }
     }
 }
@@ -70,26 +72,31 @@ void backward_half(const RealPlan& p, i64 howmany, const Source& in, double* out
     vrek_complex* result = scratch + p.chunk * m;
     for (i64 t0 = 0; t0 < howmany; t0 += p.chunk) {
         const i64 lines = std::min(p.chunk, howmany - t0);
+        const cx::C* __restrict tw = p.twiddle;
         for (i64 t = 0; t < lines; ++t) {
-            const i64 line = t0 + t;
-            vrek_complex* z = spectrum + t * m;
-            const double x0 = in.get_real(line, 0), xm = in.get_real(line, m);
+            const Source line = in.line(t0 + t);
+            vrek_complex* __restrict z = spectrum + t * m;
+            const double x0 = line.get_real(0), xm = line.get_real(m);
             z[0].re = x0 + xm;
             z[0].im = x0 - xm;
-            for (i64 k = 1; 2 * k <= m; ++k) {
+            for (i64 k = 1; 2 * k < m; ++k) {
                 double ar, ai, cr, ci;
-                in.get(line, k, ar, ai);
-                in.get(line, m - k, cr, ci);
+                line.get(k, ar, ai);
+                line.get(m - k, cr, ci);
                 const double er = ar + cr, ei = ai - ci;
                 const double dr = ar - cr, di = ai + ci;
-                const cx::C w = p.twiddle[k];
-                const double orr = dr * w.r - di * w.i, oi = dr * w.i + di * w.r;
+                const double orr = dr * tw[k].r - di * tw[k].i, oi = dr * tw[k].i + di * tw[k].r;
                 z[k].re = er - oi;
                 z[k].im = ei + orr;
-                if (2 * k != m) {
-                    z[m - k].re = er + oi;
-                    z[m - k].im = orr - ei;
-                }
+                z[m - k].re = er + oi;
+                z[m - k].im = orr - ei;
+            }
+            // The middle frequency pairs with itself; its twiddle is dir i.
+            if (m % 2 == 0) {
+                double ar, ai;
+                line.get(m / 2, ar, ai);
+                z[m / 2].re = 2 * ar;
+                z[m / 2].im = -2 * p.base.pub.dir * ai;
             }
         }
         double* base = out + t0 * od;
@@ -115,13 +122,14 @@ void forward_paired(const RealPlan& p, i64 howmany, const double* in, i64 is, i6
     const i64 n = p.len;
     vrek_complex* packed = scratch;
     vrek_complex* spectrum = scratch + p.chunk * n;
-    for (i64 t0 = 0; t0 < howmany; t0 += 2 * p.chunk) {
-        const i64 lines = std::min(2 * p.chunk, howmany - t0);
-        const i64 pairs = (lines + 1) / 2;
+    const i64 g = p.group;
+    for (i64 t0 = 0; t0 < howmany; t0 += g * p.chunk) {
+        const i64 lines = std::min(g * p.chunk, howmany - t0);
+        const i64 pairs = (lines + g - 1) / g;
         for (i64 q = 0; q < pairs; ++q) {
-            const double* a = in + (t0 + 2 * q) * id;
+            const double* a = in + (t0 + g * q) * id;
             vrek_complex* z = packed + q * n;
-            if (2 * q + 1 < lines) {
+            if (g == 2 && 2 * q + 1 < lines) {
                 const double* b = a + id;
                 for (i64 j = 0; j < n; ++j) {
                     z[j].re = a[j * is];
@@ -136,20 +144,21 @@ void forward_paired(const RealPlan& p, i64 howmany, const double* in, i64 is, i6
         }
         run_sub(p, pairs, packed, n, spectrum, n);
         for (i64 q = 0; q < pairs; ++q) {
-            const vrek_complex* z = spectrum + q * n;
-            const i64 la = t0 + 2 * q, lb = la + 1;
-            out.put_real(la, 0, z[0].re);
-            if (2 * q + 1 < lines) {
-                out.put_real(lb, 0, z[0].im);
+            const vrek_complex* __restrict z = spectrum + q * n;
+            const Sink a = out.line(t0 + g * q);
+            a.put_real(0, z[0].re);
+            if (g == 2 && 2 * q + 1 < lines) {
+                const Sink b = out.line(t0 + 2 * q + 1);
+                b.put_real(0, z[0].im);
                 // Split the two spectra by conjugate symmetry.
                 for (i64 k = 1; 2 * k < n; ++k) {
                     const double cr = z[k].re, ci = z[k].im;
                     const double dr = z[n - k].re, di = -z[n - k].im;
-                    out.put(la, k, 0.5 * (cr + dr), 0.5 * (ci + di));
-                    out.put(lb, k, 0.5 * (ci - di), 0.5 * (dr - cr));
+                    a.put(k, 0.5 * (cr + dr), 0.5 * (ci + di));
+                    b.put(k, 0.5 * (ci - di), 0.5 * (dr - cr));
                 }
             } else {
-                for (i64 k = 1; 2 * k < n; ++k) out.put(la, k, z[k].re, z[k].im);
+                for (i64 k = 1; 2 * k < n; ++k) a.put(k, z[k].re, z[k].im);
             }
         }
     }
@@ -161,20 +170,22 @@ void backward_paired(const RealPlan& p, i64 howmany, const Source& in, double* o
     const i64 n = p.len;
     vrek_complex* packed = scratch;
     vrek_complex* result = scratch + p.chunk * n;
-    for (i64 t0 = 0; t0 < howmany; t0 += 2 * p.chunk) {
-        const i64 lines = std::min(2 * p.chunk, howmany - t0);
-        const i64 pairs = (lines + 1) / 2;
+    const i64 g = p.group;
+    for (i64 t0 = 0; t0 < howmany; t0 += g * p.chunk) {
+        const i64 lines = std::min(g * p.chunk, howmany - t0);
+        const i64 pairs = (lines + g - 1) / g;
         for (i64 q = 0; q < pairs; ++q) {
-            const i64 la = t0 + 2 * q, lb = la + 1;
-            const bool two = 2 * q + 1 < lines;
-            vrek_complex* z = packed + q * n;
-            z[0].re = in.get_real(la, 0);
-            z[0].im = two ? in.get_real(lb, 0) : 0.0;
+            const bool two = g == 2 && 2 * q + 1 < lines;
+            const Source a = in.line(t0 + g * q);
+            const Source b = in.line(two ? t0 + g * q + 1 : t0 + g * q);
+            vrek_complex* __restrict z = packed + q * n;
+            z[0].re = a.get_real(0);
+            z[0].im = two ? b.get_real(0) : 0.0;
             // X1 + i X2 and its mirror conj(X1) + i conj(X2).
             for (i64 k = 1; 2 * k < n; ++k) {
                 double ar, ai, br = 0.0, bi = 0.0;
-                in.get(la, k, ar, ai);
-                if (two) in.get(lb, k, br, bi);
+                a.get(k, ar, ai);
+                if (two) b.get(k, br, bi);
                 z[k].re = ar - bi;
                 z[k].im = ai + br;
                 z[n - k].re = ar + bi;
@@ -184,9 +195,9 @@ void backward_paired(const RealPlan& p, i64 howmany, const Source& in, double* o
         run_sub(p, pairs, packed, n, result, n);
         for (i64 q = 0; q < pairs; ++q) {
             const vrek_complex* z = result + q * n;
-            double* a = out + (t0 + 2 * q) * od;
+            double* a = out + (t0 + g * q) * od;
             for (i64 j = 0; j < n; ++j) a[j * os] = z[j].re;
-            if (2 * q + 1 < lines) {
+            if (g == 2 && 2 * q + 1 < lines) {
                 double* b = a + od;
                 for (i64 j = 0; j < n; ++j) b[j * os] = z[j].im;
             }

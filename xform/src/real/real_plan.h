@@ -2,7 +2,8 @@
 // engine that runs it.  Even n runs on a complex transform of n/2 points
 // (pairs of reals as complex values, then a split with direct twiddles);
 // odd n runs two lines at a time through one complex transform of n points
-// (one line in the real part, the next in the imaginary part).
+// (one line in the real part, the next in the imaginary part), or one line
+// alone when the caller asks for one transform at a time.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,8 @@ struct RealPlan {
     Algorithm algorithm;
     i64 n;
     i64 len;    // length of the complex sub-plan: n/2 (half_length) or n (paired)
-    i64 chunk;  // half_length: lines, paired: line pairs, per call of the sub-plan
+    i64 chunk;  // complex transforms per call of the sub-plan
+    i64 group;  // lines per complex transform: 1, or 2 when paired
     vrek_plan sub;
     cx::C* twiddle;         // half_length: exp(dir 2 pi i k/n), k = 0 .. len/2
     vrek_complex* scratch;  // owned by the plan; null for thread-safe plans

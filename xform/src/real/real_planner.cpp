@@ -24,7 +24,7 @@ constexpr const char* kHalfName = "rhalf";
 constexpr const char* kPairedName = "rpair";
 
 // Flags that change which plan is best: only these key the wisdom.
-constexpr int kWisdomFlagMask = VREK_IN_PLACE | VREK_NO_BATCHING;
+constexpr int kWisdomFlagMask = VREK_NO_BATCHING;
 // Flags passed on to the complex sub-plan (always run out of place).
 constexpr int kSubFlagMask = VREK_MEASURE | VREK_USE_WISDOM | VREK_FLAG_128 | VREK_NO_BATCHING;
 
@@ -39,18 +39,23 @@ i64 default_chunk(i64 len, int flags) {
     return std::clamp<i64>(2048 / len, 1, 8);
 }
 
-bool recipe_fits(int n, int flags, const Recipe& r, i64& chunk) {
-    const char* want = algorithm_for(n) == Algorithm::half_length ? kHalfName : kPairedName;
-    if (r.name != want || !r.children.empty() || r.params.size() != 2) return false;
-    if (r.params[0] != n || r.params[1] < 1 || r.params[1] > kMaxChunk) return false;
-    if ((flags & VREK_NO_BATCHING) && r.params[1] != 1) return false;
+// rhalf(n, chunk) for even n; rpair(n, chunk, lines per complex transform)
+// for odd n.  One transform at a time means chunk 1 and no pairing.
+bool recipe_fits(int n, int flags, const Recipe& r, i64& chunk, i64& group) {
+    const bool half = algorithm_for(n) == Algorithm::half_length;
+    const bool alone = (flags & VREK_NO_BATCHING) != 0;
+    if (r.name != (half ? kHalfName : kPairedName) || !r.children.empty() || r.params.size() != (half ? 2u : 3u))
+        return false;
+    if (r.params[0] != n || r.params[1] < 1 || r.params[1] > kMaxChunk || (alone && r.params[1] != 1)) return false;
+    group = half ? 1 : r.params[2];
+    if (!half && (group < 1 || group > 2 || (alone && group != 1))) return false;
     chunk = r.params[1];
     return true;
 }
 
 bool validate_wisdom(const wisdom::Key& key, const Recipe& recipe) {
-    i64 chunk;
-    return key.n >= 1 && recipe_fits(key.n, key.flags, recipe, chunk);
+    i64 chunk, group;
+    return key.n >= 1 && recipe_fits(key.n, key.flags, recipe, chunk, group);
 }
 
 struct RegisterValidator {
@@ -61,13 +66,15 @@ wisdom::Key key_for(int n, int dir, int flags) {
     return wisdom::make_key(kWisdomKind, n, dir, flags & kWisdomFlagMask);
 }
 
-i64 wisdom_chunk(int n, int dir, int flags, i64 fallback) {
+// The structure wisdom holds for this problem, if any fits it.
+void apply_wisdom(int n, int dir, int flags, i64& chunk, i64& group) {
     String text;
-    if (!wisdom::lookup(key_for(n, dir, flags), text)) return fallback;
+    if (!wisdom::lookup(key_for(n, dir, flags), text)) return;
     Recipe r;
-    i64 chunk;
-    if (!recipe_from_text(text, r) || !recipe_fits(n, flags, r, chunk)) return fallback;
-    return chunk;
+    i64 c, g;
+    if (!recipe_from_text(text, r) || !recipe_fits(n, flags, r, c, g)) return;
+    chunk = c;
+    group = g;
 }
 
 void print_record(const PlanRecordBase* base) {
@@ -81,6 +88,7 @@ Recipe recipe_of(const RealPlan& p) {
     r.name = p.algorithm == Algorithm::half_length ? kHalfName : kPairedName;
     r.params.push_back(p.n);
     r.params.push_back(p.chunk);
+    if (p.algorithm == Algorithm::paired) r.params.push_back(p.group);
     return r;
 }
 
@@ -89,7 +97,8 @@ RealPlan* create_plan(int n, int dir, int flags) {
     const Algorithm algorithm = algorithm_for(n);
     const i64 len = sub_length(algorithm, n);
     i64 chunk = default_chunk(len, flags);
-    if (flags & VREK_USE_WISDOM) chunk = wisdom_chunk(n, dir, flags, chunk);
+    i64 group = (algorithm == Algorithm::paired && !(flags & VREK_NO_BATCHING)) ? 2 : 1;
+    if (flags & VREK_USE_WISDOM) apply_wisdom(n, dir, flags, chunk, group);
 
     vrek_plan sub = vrek_create_plan(static_cast<int>(len), dir, flags & kSubFlagMask);
     if (!sub) return nullptr;
@@ -102,6 +111,7 @@ RealPlan* create_plan(int n, int dir, int flags) {
     p->n = n;
     p->len = len;
     p->chunk = chunk;
+    p->group = group;
     p->sub = sub;
     p->twiddle = nullptr;
     p->scratch = nullptr;
@@ -149,11 +159,14 @@ void describe(const RealPlan& p, int indent) {
     if (p.algorithm == Algorithm::half_length)
         std::printf("%*s  complex transform of n/2 = %lld points on pairs of reals, split with %lld direct twiddles\n",
                     indent, "", static_cast<long long>(p.len), static_cast<long long>(p.len / 2 + 1));
-    else
+    else if (p.group == 2)
         std::printf("%*s  complex transform of %lld points on two lines at once (real and imaginary part)\n", indent,
                     "", static_cast<long long>(p.len));
-    std::printf("%*s  up to %lld %s per sub-plan call; scratch of %lld complex values %s\n", indent, "",
-                static_cast<long long>(p.chunk), p.algorithm == Algorithm::half_length ? "lines" : "line pairs",
+    else
+        std::printf("%*s  complex transform of %lld points on one line (zero imaginary part)\n", indent, "",
+                    static_cast<long long>(p.len));
+    std::printf("%*s  up to %lld complex transforms per sub-plan call; scratch of %lld complex values %s\n", indent, "",
+                static_cast<long long>(p.chunk),
                 static_cast<long long>(scratch_elems(p)),
                 thread_safe(p) ? "allocated per call (thread-safe)" : "owned by the plan");
     std::printf("%*s  complex sub-plan:\n", indent, "");

@@ -1,0 +1,43 @@
+// The kernels of one radix, for every data type and direction, compiled
+// once per instruction set; steps pick a table when they are built.
+#pragma once
+
+#include <cstddef>
+
+#include "cplx.h"
+
+namespace vrk::cx {
+
+struct PassJob {
+    int p;          // the radix
+    const C* cs;    // odd kernels: exp(+2 pi i m / p), m = 0..p-1
+    std::size_t ido, l1;
+    const void* in;  // n elements of the kernel's data type
+    void* out;
+    const C* wa;  // twiddles, laid out as twiddle_index() says
+};
+using PassFn = void (*)(const PassJob&);
+
+// [lane type: 0 one transform (cplx<double>), 1 cplx<V2>, 2 cplx<V4>][Dir > 0]
+struct PassKernels {
+    PassFn fn[3][2];
+};
+
+// Moving L transforms between strided arrays and a block of cplx<lanes>:
+// element j of transform l is lane l of block[j].
+using GatherFn = void (*)(const C* in, std::ptrdiff_t stride, std::ptrdiff_t dist, void* block, std::ptrdiff_t n);
+using ScatterFn = void (*)(const void* block, C* out, std::ptrdiff_t stride, std::ptrdiff_t dist, std::ptrdiff_t n);
+struct LaneMoves {
+    GatherFn gather2, gather4;
+    ScatterFn scatter2, scatter4;
+};
+
+PassKernels base_pass_kernels(int radix);
+LaneMoves base_lane_moves();
+LaneMoves avx2_lane_moves();
+PassKernels avx2_pass_kernels(int radix);
+
+// True when the processor runs the AVX2/FMA kernels.
+bool cpu_has_avx2();
+
+}  // namespace vrk::cx

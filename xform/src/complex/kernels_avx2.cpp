@@ -1,0 +1,187 @@
+// The AVX2/FMA kernels, chosen at run time on processors that have them.
+// One transform runs on packed complex pairs (two consecutive elements in
+// one register); batches run four transforms per register.  Everything this
+// file instantiates lives in the inline namespace isa_avx2, apart from the
+// baseline code.
+#include <immintrin.h>
+
+#include <cstddef>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VREK_HAVE_AVX2_KERNELS 1
+#pragma GCC target("avx2,fma")
+#define VREK_ISA isa_avx2
+#include "kernel_catalog.h"
+
+namespace vrk::cx {
+inline namespace isa_avx2 {
+
+// Two complex values [r0 i0 r1 i1], and one [r i].
+struct Z2 {
+    __m256d v;
+};
+struct Z1 {
+    __m128d v;
+};
+
+inline Z2 operator+(const Z2& a, const Z2& b) { return {_mm256_add_pd(a.v, b.v)}; }
+inline Z2 operator-(const Z2& a, const Z2& b) { return {_mm256_sub_pd(a.v, b.v)}; }
+inline Z2 scale(const Z2& a, double s) { return {_mm256_mul_pd(a.v, _mm256_set1_pd(s))}; }
+inline Z2 zero_like(const Z2&) { return {_mm256_setzero_pd()}; }
+template <int Dir>
+inline Z2 rot90(const Z2& a) {
+    __m256d swapped = _mm256_permute_pd(a.v, 0x5);
+    if constexpr (Dir > 0)
+        return {_mm256_xor_pd(swapped, _mm256_set_pd(0.0, -0.0, 0.0, -0.0))};
+    else
+        return {_mm256_xor_pd(swapped, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0))};
+}
+// a * w (Dir > 0) or a * conj(w), w holding two twiddles.
+template <int Dir>
+inline Z2 twiddle2(const Z2& a, __m256d w) {
+    __m256d wr = _mm256_movedup_pd(w);
+    __m256d wi = _mm256_permute_pd(w, 0xF);
+    __m256d cross = _mm256_mul_pd(_mm256_permute_pd(a.v, 0x5), wi);
+    if constexpr (Dir > 0)
+        return {_mm256_fmaddsub_pd(a.v, wr, cross)};
+    else
+        return {_mm256_fmsubadd_pd(a.v, wr, cross)};
+}
+
+inline Z1 operator+(const Z1& a, const Z1& b) { return {_mm_add_pd(a.v, b.v)}; }
+inline Z1 operator-(const Z1& a, const Z1& b) { return {_mm_sub_pd(a.v, b.v)}; }
+inline Z1 scale(const Z1& a, double s) { return {_mm_mul_pd(a.v, _mm_set1_pd(s))}; }
+inline Z1 zero_like(const Z1&) { return {_mm_setzero_pd()}; }
+template <int Dir>
+inline Z1 rot90(const Z1& a) {
+    __m128d swapped = _mm_permute_pd(a.v, 0x1);
+    if constexpr (Dir > 0)
+        return {_mm_xor_pd(swapped, _mm_set_pd(0.0, -0.0))};
+    else
+        return {_mm_xor_pd(swapped, _mm_set_pd(-0.0, 0.0))};
+}
+template <int Dir>
+inline Z1 twiddle1(const Z1& a, __m128d w) {
+    __m128d wr = _mm_movedup_pd(w);
+    __m128d wi = _mm_permute_pd(w, 0x3);
+    __m128d cross = _mm_mul_pd(_mm_permute_pd(a.v, 0x1), wi);
+    if constexpr (Dir > 0)
+        return {_mm_fmaddsub_pd(a.v, wr, cross)};
+    else
+        return {_mm_fmsubadd_pd(a.v, wr, cross)};
+}
+
+inline const double* dp(const C* p) { return reinterpret_cast<const double*>(p); }
+inline double* dp(C* p) { return reinterpret_cast<double*>(p); }
+inline Z2 load2(const C* p) { return {_mm256_loadu_pd(dp(p))}; }
+inline Z2 load2(const C* lo, const C* hi) {
+    return {_mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(dp(lo))), _mm_loadu_pd(dp(hi)), 1)};
+}
+inline void store2(C* p, const Z2& z) { _mm256_storeu_pd(dp(p), z.v); }
+inline Z1 load1(const C* p) { return {_mm_loadu_pd(dp(p))}; }
+inline void store1(C* p, const Z1& z) { _mm_storeu_pd(dp(p), z.v); }
+
+// Last pass (ido == 1): no twiddles; two butterflies k, k+1 per register,
+// whose outputs are neighbours.
+template <int Dir, class B>
+void pass_last(const B& bf, std::size_t l1, const C* cc, C* ch) {
+    constexpr int cap = radix_capacity<B>();
+    const int R = radix_of(bf);
+    std::size_t k = 0;
+    for (; k + 2 <= l1; k += 2) {
+        Z2 x[cap];
+        for (int j = 0; j < R; ++j) x[j] = load2(cc + j + R * k, cc + j + R * (k + 1));
+        bf.template operator()<Dir>(x);
+        for (int j = 0; j < R; ++j) store2(ch + k + l1 * j, x[j]);
+    }
+    for (; k < l1; ++k) {
+        Z1 x[cap];
+        for (int j = 0; j < R; ++j) x[j] = load1(cc + j + R * k);
+        bf.template operator()<Dir>(x);
+        for (int j = 0; j < R; ++j) store1(ch + k + l1 * j, x[j]);
+    }
+}
+
+// Other passes: two consecutive i per register, twiddles loaded in pairs.
+template <int Dir, class B>
+void pass_inner(const B& bf, std::size_t ido, std::size_t l1, const C* cc, C* ch, const C* wa) {
+    constexpr int cap = radix_capacity<B>();
+    const int R = radix_of(bf);
+    const std::size_t jump = ido * l1;
+    for (std::size_t k = 0; k < l1; ++k) {
+        const C* src = cc + ido * R * k;
+        C* dst = ch + ido * k;
+        std::size_t i = 0;
+        for (; i + 2 <= ido; i += 2) {
+            Z2 x[cap];
+            for (int j = 0; j < R; ++j) x[j] = load2(src + i + ido * j);
+            bf.template operator()<Dir>(x);
+            store2(dst + i, x[0]);
+            const C* w = wa + twiddle_index(i, 1, R);
+            for (int j = 1; j < R; ++j) store2(dst + i + jump * j, twiddle2<Dir>(x[j], _mm256_loadu_pd(dp(w + 2 * (j - 1)))));
+        }
+        if (i < ido) {
+            Z1 x[cap];
+            for (int j = 0; j < R; ++j) x[j] = load1(src + i + ido * j);
+            bf.template operator()<Dir>(x);
+            store1(dst + i, x[0]);
+            for (int j = 1; j < R; ++j) store1(dst + i + jump * j, twiddle1<Dir>(x[j], _mm_loadu_pd(dp(wa + twiddle_index(i, j, R)))));
+        }
+    }
+}
+
+template <int Dir, class B>
+void single_pass(const PassJob& job) {
+    const B bf = butterfly_for<B>(job);
+    const C* in = static_cast<const C*>(job.in);
+    C* out = static_cast<C*>(job.out);
+    if (job.ido == 1)
+        pass_last<Dir>(bf, job.l1, in, out);
+    else
+        pass_inner<Dir>(bf, job.ido, job.l1, in, out, job.wa);
+}
+
+// Four transforms: two 128-bit loads per pair of lanes, then a transpose
+// into [r0 r1 r2 r3] and [i0 i1 i2 i3].
+void gather4(const C* in, std::ptrdiff_t stride, std::ptrdiff_t dist, void* out, std::ptrdiff_t n) {
+    auto* block = static_cast<cplx<V4>*>(out);
+    for (std::ptrdiff_t j = 0; j < n; ++j) {
+        const C* p = in + j * stride;
+        __m256d lo = load2(p, p + dist).v, hi = load2(p + 2 * dist, p + 3 * dist).v;
+        __m256d re = _mm256_permute4x64_pd(_mm256_unpacklo_pd(lo, hi), 0xD8);
+        __m256d im = _mm256_permute4x64_pd(_mm256_unpackhi_pd(lo, hi), 0xD8);
+        block[j] = {re, im};
+    }
+}
+
+void scatter4(const void* in, C* out, std::ptrdiff_t stride, std::ptrdiff_t dist, std::ptrdiff_t n) {
+    const auto* block = static_cast<const cplx<V4>*>(in);
+    for (std::ptrdiff_t j = 0; j < n; ++j) {
+        __m256d re = _mm256_permute4x64_pd(block[j].r, 0xD8), im = _mm256_permute4x64_pd(block[j].i, 0xD8);
+        __m256d lo = _mm256_unpacklo_pd(re, im), hi = _mm256_unpackhi_pd(re, im);
+        C* p = out + j * stride;
+        _mm_storeu_pd(dp(p), _mm256_castpd256_pd128(lo));
+        _mm_storeu_pd(dp(p + dist), _mm256_extractf128_pd(lo, 1));
+        _mm_storeu_pd(dp(p + 2 * dist), _mm256_castpd256_pd128(hi));
+        _mm_storeu_pd(dp(p + 3 * dist), _mm256_extractf128_pd(hi, 1));
+    }
+}
+
+}  // namespace isa_avx2
+
+PassKernels avx2_pass_kernels(int radix) { return kernel_catalog(radix); }
+
+LaneMoves avx2_lane_moves() { return {gather_lanes<V2>, gather4, scatter_lanes<V2>, scatter4}; }
+
+}  // namespace vrk::cx
+
+#else
+
+#include "kernel_table.h"
+
+namespace vrk::cx {
+PassKernels avx2_pass_kernels(int radix) { return base_pass_kernels(radix); }
+LaneMoves avx2_lane_moves() { return base_lane_moves(); }
+}  // namespace vrk::cx
+
+#endif

@@ -1,0 +1,33 @@
+// The portable kernels (the baseline instruction set of the build).
+#include "kernel_catalog.h"
+
+namespace vrk::cx {
+inline namespace VREK_ISA {
+
+template <int Dir, class B>
+void single_pass(const PassJob& job) {
+    stockham_pass<Dir>(butterfly_for<B>(job), job.ido, job.l1, static_cast<const C*>(job.in),
+                       static_cast<C*>(job.out), job.wa);
+}
+
+}  // namespace VREK_ISA
+
+PassKernels base_pass_kernels(int radix) { return kernel_catalog(radix); }
+
+LaneMoves base_lane_moves() { return {gather_lanes<V2>, gather_lanes<V4>, scatter_lanes<V2>, scatter_lanes<V4>}; }
+
+}  // namespace vrk::cx
+
+namespace vrk::cx {
+
+// Building with -DVREK_PORTABLE_KERNELS keeps to the baseline kernels.
+bool cpu_has_avx2() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(VREK_PORTABLE_KERNELS)
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+#else
+    return false;
+#endif
+}
+
+}  // namespace vrk::cx
