@@ -90,15 +90,19 @@ TEST_F(HookTest, EstimateShowsSubPlansThenThePlan) {
 }
 
 TEST_F(HookTest, MeasureShowsEveryCandidate) {
-    for (int n : {100, 37}) {
-        seen.clear();
-        vrek_plan p = vrek_create_plan(n, VREK_FORWARD, VREK_MEASURE | VREK_FLAG_128);
-        ASSERT_NE(p, nullptr);
-        EXPECT_GE(count(n), 2) << "n = " << n;
-        expect_all_correct();
-        vrek_destroy_plan(p);
-    }
-    EXPECT_GT(static_cast<int>(seen.size()), count(37)) << "no sub-plan of a 37 candidate seen";
+    vrek_plan p = vrek_create_plan(100, VREK_FORWARD, VREK_MEASURE | VREK_FLAG_128);
+    ASSERT_NE(p, nullptr);
+    EXPECT_GE(count(100), 2);
+    expect_all_correct();
+    vrek_destroy_plan(p);
+    // A measured prime: its candidates' inner transforms are shown too.
+    seen.clear();
+    p = vrek_create_plan(37, VREK_BACKWARD, VREK_MEASURE);
+    ASSERT_NE(p, nullptr);
+    EXPECT_GE(count(37), 1);
+    EXPECT_GT(static_cast<int>(seen.size()), count(37));
+    expect_all_correct();
+    vrek_destroy_plan(p);
 }
 
 TEST(Planner, MeasureAndEstimateAgree) {

@@ -139,7 +139,8 @@ TEST(RealWisdom, MeasuredPlansRecordAndWisdomChoosesTheStructure) {
 
     // Entries that do not fit their problem are refused, the store unchanged.
     for (const char* bad : {"real 48 -1 0 rpair(48,1)", "real 48 -1 0 rhalf(47,1)", "real 48 -1 0 rhalf(48,0)",
-                            "real 47 1 0 rpair(47,2,1)", "real 48 1 512 rhalf(48,4)"}) {
+                            "real 47 1 0 rpair(47,2,3)", "real 48 1 512 rhalf(48,4)",
+                            "real 47 1 512 rpair(47,1,2)", "real 47 1 0 rpair(47,2)"}) {
         std::string t = std::string("vrek-wisdom 1\n") + bad + "\nend\n";
         EXPECT_NE(vrek_import_wisdom_from_string(t.c_str()), 0) << bad;
     }

@@ -218,7 +218,13 @@ Vector<Recipe> candidate_recipes(long long n, int limit) {
         add_unique(list, bluestein(n, m2, estimate_recipe(m2)), limit);
         if (is_prime(n, f)) add_unique(list, rader(n, estimate_recipe(n - 1)), limit);
     }
-    return list;
+    // Candidates the model puts far behind the estimate rarely win and can
+    // cost more to build than the whole measurement.
+    const double bound = 2.0 * recipe_cost(list[0]);
+    Vector<Recipe> kept;
+    for (Recipe& r : list)
+        if (recipe_cost(r) <= bound) kept.push_back(static_cast<Recipe&&>(r));
+    return kept;
 }
 
 }  // namespace vrk::cx

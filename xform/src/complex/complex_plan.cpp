@@ -22,9 +22,10 @@ void print_complex_plan(const PlanRecordBase* base) {
                 (flags & VREK_MEASURE) ? "measured" : "estimated", (flags & VREK_FLAG_128) ? ", thread-safe" : "");
     std::printf("  algorithm: %s\n", text.c_str());
     std::printf("  recipe: %s\n", recipe_to_text(p->engine->recipe).c_str());
+    char lanes[64];
+    std::snprintf(lanes, sizeof lanes, "strided batches %d transforms per block", p->lanes);
     std::printf("  buffering: strided data gathered into aligned scratch; %s; scratch %s\n",
-                p->lanes > 1 ? (p->lanes == 4 ? "batches in blocks of 4 transforms" : "batches in blocks of 2 transforms")
-                             : "batches one transform at a time",
+                p->lanes > 1 ? lanes : "batches one transform at a time",
                 p->scratch ? "owned by the plan" : "per call");
 }
 

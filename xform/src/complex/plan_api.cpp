@@ -1,4 +1,6 @@
 // The C entry points that create, destroy and print one-dimensional plans.
+#include <cstdio>
+
 #include "complex_plan.h"
 #include "engine.h"
 #include "planner.h"

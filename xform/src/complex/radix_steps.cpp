@@ -42,6 +42,7 @@ private:
 
 }  // namespace
 
+// Must match the radices of kernel_catalog().
 bool is_kernel_radix(long long r) {
     return r == 2 || r == 4 || r == 8 || r == 16 || (r >= 3 && r <= kMaxOddRadix && r % 2 == 1);
 }

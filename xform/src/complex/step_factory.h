@@ -1,5 +1,6 @@
-// The factory that maps a radix or an algorithm to its step: adding a
-// radix or an algorithm touches radix_steps.cpp or adds one maker here.
+// The factory that maps a radix or an algorithm to its step.  A new radix
+// is a butterfly in butterflies.h, listed in kernel_catalog.h and accepted
+// by is_kernel_radix(); a new algorithm is one maker here.
 #pragma once
 
 #include "engine.h"

@@ -20,6 +20,21 @@ void run_sub(const RealPlan& p, i64 lines, vrek_complex* in, i64 idist, vrek_com
     vrek(p.sub, static_cast<int>(lines), in, 1, static_cast<int>(idist), out, 1, static_cast<int>(odist));
 }
 
+// Frequencies k and m - k of a half-length spectrum z share their two
+// inputs: X[k] = E + W^k O and X[m-k] = conj(E - W^k O).
+template <class Sink>
+void split(const vrek_complex* __restrict z, const cx::C* __restrict tw, i64 m, const Sink& line) {
+    for (i64 k = 1; 2 * k < m; ++k) {
+        const double ar = z[k].re, ai = z[k].im;
+        const double br = z[m - k].re, bi = -z[m - k].im;
+        const double er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
+        const double orr = 0.5 * (ai - bi), oi = 0.5 * (br - ar);
+        const double tr = tw[k].r * orr - tw[k].i * oi, ti = tw[k].r * oi + tw[k].i * orr;
+        line.put(k, er + tr, ei + ti);
+        line.put(m - k, er - tr, ti - ei);
+    }
+}
+
 template <class Sink>
 void forward_half(const RealPlan& p, i64 howmany, const double* in, i64 is, i64 id, const Sink& out,
                   vrek_complex* scratch) {
@@ -48,16 +63,7 @@ void forward_half(const RealPlan& p, i64 howmany, const double* in, i64 is, i64 
             const Sink line = out.line(t0 + t);
             line.put_real(0, z[0].re + z[0].im);
             line.put_real(m, z[0].re - z[0].im);
-            // Frequencies k and m - k share their two inputs.
-            for (i64 k = 1; 2 * k < m; ++k) {
-                const double ar = z[k].re, ai = z[k].im;
-                const double br = z[m - k].re, bi = -z[m - k].im;
-                const double er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
-                const double orr = 0.5 * (ai - bi), oi = 0.5 * (br - ar);
-                const double tr = tw[k].r * orr - tw[k].i * oi, ti = tw[k].r * oi + tw[k].i * orr;
-                line.put(k, er + tr, ei + ti);
-                line.put(m - k, er - tr, ti - ei);
-            }
+            split(z, tw, m, line);
             // The middle frequency pairs with itself; its twiddle is dir i.
             if (m % 2 == 0) line.put(m / 2, z[m / 2].re, p.base.pub.dir * z[m / 2].im);
         }
