@@ -49,9 +49,8 @@ TEST(NdAccuracy, MeasuredPlansAgree) {
     vrek_check_memory_leaks();
 }
 
-// Enough lines that gathered passes run in several groups, the last one
-// partial: gathered when forced, and along axes whose stride is a multiple
-// of 64 elements without being forced.
+// Enough lines that forced gathering runs in several groups per pass, the
+// last one partial.
 TEST(NdAccuracy, LargerShapesThroughGroupedPasses) {
     for (const Shape& s : {Shape{37, 24}, Shape{6, 5, 40}, Shape{20, 2, 64}})
         for (int dir : {VREK_FORWARD, VREK_BACKWARD})

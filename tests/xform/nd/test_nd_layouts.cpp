@@ -109,7 +109,6 @@ std::vector<Layout> in_place_layouts(std::int64_t n) {
     return v;
 }
 
-// {3, 64}: its first axis is gathered even without VREK_FORCE_BUFFERED.
 const std::vector<Shape> kShapes = {{7}, {8, 4}, {3, 5, 2}, {16, 1, 9}, {2, 3, 4, 5}, {1, 1}, {12, 10}, {3, 64}};
 
 // Thread-safe scratch, forced buffering and one transform at a time change

@@ -89,16 +89,14 @@ std::int64_t even_spacing(const std::int64_t* off, std::int64_t count, std::int6
 }
 
 // Lines the plan takes where they lie: contiguous ones and, unless every
-// strided line must be gathered, strided ones whose stride is not a
-// multiple of kConflictStride.  Such strides spread a line over the cache
-// sets and the plan's own batched path reads neighbouring lines together;
-// kilobyte-multiple strides pile a line onto a few sets, and gathering many
-// lines per sweep over them is faster.
+// strided line must be gathered, strided ones the plan's interface can
+// address.  The one-dimensional plan reads neighbouring strided lines
+// together into its own aligned blocks, which measured as fast as or
+// faster than gathering them here first, whatever the stride.
 bool direct_lines(const AxisStep& axis, unsigned options) {
     if (axis.istride == 1 && axis.ostride == 1) return true;
     if (options & kForceBuffered) return false;
-    return axis.istride % kConflictStride != 0 && axis.ostride % kConflictStride != 0 && fits_int(axis.istride) &&
-           fits_int(axis.ostride);
+    return fits_int(axis.istride) && fits_int(axis.ostride) && axis.istride != 0 && axis.ostride != 0;
 }
 
 // The plan runs on the lines where they lie, as many per call as the

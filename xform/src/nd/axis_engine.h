@@ -1,8 +1,9 @@
 // Applies a one-dimensional plan along one axis of a strided batch of arrays.
-// The lines of a pass are described as a multi-index (LineSet); contiguous
-// lines go straight to the one-dimensional plan, strided ones are gathered a
-// group at a time into contiguous scratch and scattered back.  The complex
-// and the real multi-dimensional plans are both built on this.
+// The lines of a pass are described as a multi-index (LineSet) and go to the
+// one-dimensional plan as they lie, many per call; lines it cannot address
+// (strides beyond int), and every strided line under kForceBuffered, are
+// gathered a group at a time into aligned scratch and scattered back.  The
+// complex and the real multi-dimensional plans are both built on this.
 #pragma once
 
 #include <cstdint>
@@ -38,10 +39,6 @@ struct AxisStep {
     std::int64_t istride;
     std::int64_t ostride;
 };
-
-// Strided lines whose stride is a multiple of this (1 KiB of elements) are
-// gathered: such strides pile a line onto a few cache sets.
-constexpr std::int64_t kConflictStride = 64;
 
 enum AxisOptions : unsigned {
     kForceBuffered = 1u,  // gather every non-contiguous line, never hand it to the plan strided

@@ -38,6 +38,23 @@ LineSet lines_of(const vreknd_plan_struct* p, int k, std::int64_t howmany, std::
     return ls;
 }
 
+// Pass k of a call: the first reads the input, the later ones the output.
+struct PassView {
+    LineSet lines;
+    AxisStep axis;
+    vrek_complex* src;
+};
+
+PassView view_of(const vreknd_plan_struct* p, int k, const Layout& L) {
+    const vrk::nd::NdPass& pass = p->passes[k];
+    const bool first = k == 0;
+    const std::int64_t is = first ? L.istride : L.ostride;
+    return PassView{lines_of(p, k, L.howmany, is, first ? L.idist : L.odist, L.ostride, L.odist),
+                    AxisStep{p->plans[pass.plan], pass.n, checked_mul(pass.row_stride, is),
+                             checked_mul(pass.row_stride, L.ostride)},
+                    first ? L.in : L.out};
+}
+
 unsigned engine_options(const vreknd_plan_struct* p) {
     return (p->flags & VREK_FORCE_BUFFERED) ? vrk::nd::kForceBuffered : 0u;
 }
@@ -53,24 +70,19 @@ void execute(const vreknd_plan_struct* p, const Layout& L) {
         return;
     }
 
-    // Per-call scratch for thread-safe plans: sized for this call's lines,
-    // allocated once for all passes.
+    // Without scratch of its own, a plan whose passes gather gets it per
+    // call: sized for this call's lines, allocated once for all passes.
     vrek_complex* scratch = p->scratch;
     std::int64_t groups[vrk::nd::kMaxRank];
     for (int k = 0; k < p->npasses; ++k) groups[k] = p->passes[k].group;
     vrek_complex* owned = nullptr;
-    if (p->flags & VREK_FLAG_128) {
+    if (!scratch) {
         std::int64_t need = 0;
         for (int k = 0; k < p->npasses; ++k) {
-            const vrk::nd::NdPass& pass = p->passes[k];
-            const bool first = k == 0;
-            const std::int64_t is = first ? L.istride : L.ostride;
-            const LineSet ls = lines_of(p, k, L.howmany, is, first ? L.idist : L.odist, L.ostride, L.odist);
-            const AxisStep axis{nullptr, pass.n, checked_mul(pass.row_stride, is),
-                                checked_mul(pass.row_stride, L.ostride)};
-            if (!vrk::nd::axis_needs_scratch(axis, ls, options)) continue;
-            groups[k] = vrk::nd::group_size(pass.n, ls.lines());
-            const std::int64_t e = vrk::nd::scratch_elems(pass.n, groups[k]);
+            const PassView v = view_of(p, k, L);
+            if (!vrk::nd::axis_needs_scratch(v.axis, v.lines, options)) continue;
+            groups[k] = vrk::nd::group_size(v.axis.n, v.lines.lines());
+            const std::int64_t e = vrk::nd::scratch_elems(v.axis.n, groups[k]);
             if (e > need) need = e;
         }
         if (need > 0) owned = static_cast<vrek_complex*>(vrek_malloc(static_cast<std::size_t>(need) * sizeof(vrek_complex)));
@@ -78,14 +90,8 @@ void execute(const vreknd_plan_struct* p, const Layout& L) {
     }
 
     for (int k = 0; k < p->npasses; ++k) {
-        const vrk::nd::NdPass& pass = p->passes[k];
-        const bool first = k == 0;
-        vrek_complex* src = first ? L.in : L.out;
-        const std::int64_t is = first ? L.istride : L.ostride;
-        const LineSet ls = lines_of(p, k, L.howmany, is, first ? L.idist : L.odist, L.ostride, L.odist);
-        const AxisStep axis{p->plans[pass.plan], pass.n, checked_mul(pass.row_stride, is),
-                            checked_mul(pass.row_stride, L.ostride)};
-        vrk::nd::run_axis(axis, ls, src, L.out, scratch, groups[k], options);
+        const PassView v = view_of(p, k, L);
+        vrk::nd::run_axis(v.axis, v.lines, v.src, L.out, scratch, groups[k], options);
     }
     vrek_free(owned);
 }

@@ -88,8 +88,10 @@ vreknd_plan create(int rank, const int* n, int dir, int flags, const Arrays& arr
         row_stride *= len;
     }
 
-    if (flags & VREK_FLAG_128) {
-        p->scratch_elems = 0;  // per-call scratch instead
+    // Only forced buffering gathers routinely; the rare other gathers, and
+    // every gather of a thread-safe plan, use per-call scratch.
+    if ((flags & VREK_FLAG_128) || !(flags & VREK_FORCE_BUFFERED)) {
+        p->scratch_elems = 0;
     } else if (p->scratch_elems > 0) {
         p->scratch = static_cast<vrek_complex*>(
             vrek_malloc(static_cast<std::size_t>(p->scratch_elems) * sizeof(vrek_complex)));
@@ -171,16 +173,16 @@ void vreknd_print_plan(vreknd_plan plan) {
     std::int64_t group = 1;
     for (int k = 0; k < plan->npasses; ++k)
         if (plan->passes[k].group > group) group = plan->passes[k].group;
-    std::printf("\n  strided lines: gathered up to %lld at a time into ", static_cast<long long>(group));
-    if (plan->flags & VREK_FLAG_128)
-        std::printf("per-call scratch");
-    else
-        std::printf("%lld elements of plan scratch", static_cast<long long>(plan->scratch_elems));
     if (plan->flags & VREK_FORCE_BUFFERED)
-        std::printf(", always\n");
+        std::printf("\n  every strided line gathered, up to %lld at a time, into ", static_cast<long long>(group));
     else
-        std::printf(" where the stride is a multiple of %lld, used where they lie otherwise\n",
-                    static_cast<long long>(vrk::nd::kConflictStride));
+        std::printf("\n  lines transformed where they lie; gathered, up to %lld at a time, only where a stride "
+                    "exceeds the int range, into ",
+                    static_cast<long long>(group));
+    if (!plan->scratch)
+        std::printf("per-call scratch\n");
+    else
+        std::printf("%lld elements of plan scratch\n", static_cast<long long>(plan->scratch_elems));
     for (int k = 0; k < plan->nplans; ++k) {
         std::printf("  sub-plan %d:\n", k + 1);
         std::fflush(stdout);

@@ -1,6 +1,6 @@
 // The record behind a vreknd_plan: one one-dimensional plan per distinct
-// length, the order of the axis passes and, unless the plan was made
-// thread-safe, the scratch its strided passes gather into.
+// length, the order of the axis passes and, for forced buffering without
+// VREK_FLAG_128, the scratch its passes gather into.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,6 @@ struct vreknd_plan_struct {
     int npasses;                          // axes of length > 1, transformed last axis first
     vrk::nd::NdPass passes[vrk::nd::kMaxRank];
 
-    vrek_complex* scratch;  // owned; null with VREK_FLAG_128 or when no pass can need it
+    vrek_complex* scratch;  // owned, or null: gathers then use per-call scratch
     std::int64_t scratch_elems;
 };
