@@ -5,11 +5,6 @@
 #include "complex_tests.h"
 #include "driver.h"
 
-vrek_complex *alloc_complex(int64_t count)
-{
-    return (vrek_complex *)vrek_malloc((size_t)count * sizeof(vrek_complex));
-}
-
 void zero_array(int64_t n, vrek_complex *a)
 {
     for (int64_t i = 0; i < n; ++i)
@@ -59,7 +54,8 @@ void rotate_array(vrek_complex *dst, const vrek_complex *src, int64_t n, int64_t
 {
     for (int64_t b = 0; b < n_before; ++b)
         for (int64_t m = 0; m < n; ++m) {
-            const int64_t from = (b * n + (m + 1) % n) * n_after;
+            const int64_t next = m + 1 < n ? m + 1 : 0; /* (m + 1) mod n without a division */
+            const int64_t from = (b * n + next) * n_after;
             const int64_t to = (b * n + m) * n_after;
             for (int64_t k = 0; k < n_after; ++k)
                 dst[to + k] = src[from + k];

@@ -21,8 +21,6 @@ void rotate_array(vrek_complex *dst, const vrek_complex *src, int64_t n, int64_t
 /* Ends the run as a failed verification when a and b differ by more than 1e-6. */
 void ergun_check(const vrek_complex *a, const vrek_complex *b, int n);
 
-vrek_complex *alloc_complex(int64_t count);
-
 /* Product of dims[0..rank-1]: 0 when the rank or a length is below 1, and
  * INT64_MAX once it passes what an int can hold, so that it never overflows. */
 int64_t nd_points(int rank, const int *dims);

@@ -1,7 +1,6 @@
 /* One-dimensional complex correctness: validated reference plans, then 144
  * runs of fresh plans over strides, batch sizes, directions and creation
  * variants, with sentinels in every gap between strided elements. */
-#include <limits.h>
 #include <stdio.h>
 
 #include "complex_tests.h"
@@ -49,17 +48,9 @@ static void reference_results(vrek_plan ref_plan, int n, int howmany, vrek_compl
         vrek(ref_plan, 1, in + t * n, 1, n, out + t * n, 1, n);
 }
 
-static int test_flags(int extra)
-{
-    int flags = measure_flag | wisdom_flag | extra;
-    if (coin_flip())
-        flags |= VREK_FLAG_128;
-    return flags;
-}
-
 void test_out_of_place(int n, int istride, int ostride, int howmany, int dir, vrek_plan ref_plan, int specific)
 {
-    const int flags = test_flags(0);
+    const int flags = plan_flags_under_test(0);
     const int64_t count = (int64_t)n * howmany;
 
     vrek_complex *in = alloc_complex(count * istride);
@@ -103,7 +94,7 @@ void test_out_of_place(int n, int istride, int ostride, int howmany, int dir, vr
 
 void test_in_place(int n, int istride, int howmany, int dir, vrek_plan ref_plan, int specific)
 {
-    const int flags = test_flags(VREK_IN_PLACE);
+    const int flags = plan_flags_under_test(VREK_IN_PLACE);
     const int64_t count = (int64_t)n * howmany;
 
     vrek_complex *data = alloc_complex(count * istride);
@@ -141,35 +132,8 @@ void test_in_place(int n, int istride, int howmany, int dir, vrek_plan ref_plan,
     vrek_free(expected);
 }
 
+/* The reference plans are validated before anything is compared with them. */
 void test_correctness(int n)
 {
-    if (verbose > 0)
-        printf("Testing correctness for n = %d...", n);
-    fflush(stdout);
-
-    /* The widest layout addresses 9 n elements with int offsets. */
-    if (n > INT_MAX / 9)
-        fatal("size too large");
-
-    const int flags = measure_flag | wisdom_flag;
-    vrek_plan ref_forward = vrek_create_plan(n, VREK_FORWARD, flags);
-    if (!ref_forward)
-        fatal("can't create plan");
-    test_ergun(n, VREK_FORWARD, ref_forward);
-
-    vrek_plan ref_backward = vrek_create_plan(n, VREK_BACKWARD, flags);
-    if (!ref_backward)
-        fatal("can't create plan");
-    test_ergun(n, VREK_BACKWARD, ref_backward);
-
-    run_all_layouts(n, ref_forward, ref_backward);
-
-    vrek_destroy_plan(ref_forward);
-    vrek_destroy_plan(ref_backward);
-
-    if (!(wisdom_flag & VREK_USE_WISDOM) && check_leaks)
-        vrek_check_memory_leaks();
-
-    if (verbose > 0)
-        printf("OK\n");
+    run_correctness(n, test_ergun);
 }

@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "complex_tests.h"
+#include "correctness_runs.h"
 #include "driver.h"
 #include "test_main.h"
 
@@ -22,14 +23,13 @@ int64_t nd_points(int rank, const int *dims)
     return total > INT_MAX ? INT64_MAX : total;
 }
 
-/* ref_in gets fresh random values; data holds copies interleaved with the
- * given stride, one per vector. */
-static void fill_interleaved(vrek_complex *data, vrek_complex *ref_in, int N, int stride, int copies)
+/* ref_in gets fresh random values; data holds stride interleaved copies. */
+static void fill_interleaved(vrek_complex *data, vrek_complex *ref_in, int N, int stride)
 {
     for (int64_t p = 0; p < N; ++p) {
         ref_in[p].re = random_real();
         ref_in[p].im = random_real();
-        for (int64_t c = 0; c < copies; ++c)
+        for (int64_t c = 0; c < stride; ++c)
             data[p * stride + c] = ref_in[p];
     }
 }
@@ -44,9 +44,7 @@ static void check_interleaved(const vrek_complex *data, int stride, int howmany,
 
 void testnd_out_of_place(int rank, const int *dims, int dir, vreknd_plan ref_plan)
 {
-    int flags = measure_flag | wisdom_flag;
-    if (coin_flip())
-        flags |= VREK_FLAG_128;
+    const int flags = plan_flags_under_test(0);
 
     const int N = (int)nd_points(rank, dims);
     vrek_complex *in = alloc_complex(3 * (int64_t)N);
@@ -60,7 +58,7 @@ void testnd_out_of_place(int rank, const int *dims, int dir, vreknd_plan ref_pla
 
     for (int istride = 1; istride <= 3; ++istride) {
         /* Filled once for all output strides: the input must survive. */
-        fill_interleaved(in, ref_in, N, istride, istride);
+        fill_interleaved(in, ref_in, N, istride);
         for (int ostride = 1; ostride <= 3; ++ostride) {
             const int howmany = istride < ostride ? istride : ostride;
             if (istride == 1 && ostride == 1 && !coin_flip())
@@ -95,9 +93,7 @@ static vreknd_plan create_in_place_plan(int rank, const int *dims, int dir, int 
 void testnd_in_place(int rank, const int *dims, int dir, vreknd_plan ref_plan, int alt_api, int specific,
                      int force_buf)
 {
-    int flags = measure_flag | wisdom_flag | VREK_IN_PLACE;
-    if (coin_flip())
-        flags |= VREK_FLAG_128;
+    int flags = plan_flags_under_test(VREK_IN_PLACE);
     if (force_buf)
         flags |= VREK_FORCE_BUFFERED;
 
@@ -111,7 +107,7 @@ void testnd_in_place(int rank, const int *dims, int dir, vreknd_plan ref_plan, i
         fatal("can't create plan");
 
     for (int howmany = 1; howmany <= 3; ++howmany) {
-        fill_interleaved(data, ref_in, N, howmany, howmany);
+        fill_interleaved(data, ref_in, N, howmany);
         if (howmany == 1 && !coin_flip())
             vreknd_one(plan, data, NULL);
         else

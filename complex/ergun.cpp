@@ -105,11 +105,18 @@ static void check_impulse(transform_fn T, void *plan, int n, vrek_complex v, str
 
 /* Shifting the input by one along a dimension of length nj multiplies the
  * transform by exp(dir 2 pi i m / nj), m the index along that dimension.
- * E serves as the phase-shifted transform. */
+ * E serves as the phase-shifted transform; Z, idle in this phase, holds the
+ * factors, which depend on m alone and so are computed once for all trials. */
 static void check_shift(transform_fn T, void *plan, int n, int dir, int64_t nj, int64_t n_before,
                         int64_t n_after, struct ergun_arrays *w)
 {
     const double step = TWO_PI / nj;
+    vrek_complex *phase = w->Z;
+    for (int64_t m = 0; m < nj; ++m) {
+        const double theta = step * (double)m;
+        phase[m].re = cos(theta);
+        phase[m].im = sin(theta) * dir;
+    }
     for (int trial = 0; trial < TRIALS; ++trial) {
         fill_random(w->x, n);
         rotate_array(w->y, w->x, nj, n_before, n_after);
@@ -117,9 +124,8 @@ static void check_shift(transform_fn T, void *plan, int n, int dir, int64_t nj, 
         T(plan, w->y, w->Y, n);
         for (int64_t b = 0; b < n_before; ++b)
             for (int64_t m = 0; m < nj; ++m) {
-                const double theta = step * (double)m;
-                const double c = cos(theta);
-                const double s = sin(theta) * dir;
+                const double c = phase[m].re;
+                const double s = phase[m].im;
                 for (int64_t k = 0; k < n_after; ++k) {
                     const int64_t p = (b * nj + m) * n_after + k;
                     const vrek_complex Yp = w->Y[p];

@@ -1,5 +1,6 @@
 /* The 144 one-dimensional runs of a correctness test and the gap sentinels;
  * each program supplies the single runs for its kind of transform. */
+#include <limits.h>
 #include <stdio.h>
 
 #include "correctness_runs.h"
@@ -55,6 +56,49 @@ void run_all_layouts(int n, vrek_plan ref_forward, vrek_plan ref_backward)
     for (int istride = 1; istride <= 3; ++istride)
         for (int howmany = 1; howmany <= 3; ++howmany)
             test_in_place_both(n, istride, howmany, ref_forward, ref_backward);
+}
+
+static vrek_plan reference_plan(int n, int dir, reference_check validate)
+{
+    vrek_plan plan = vrek_create_plan(n, dir, measure_flag | wisdom_flag);
+    if (!plan)
+        fatal("can't create plan");
+    if (validate)
+        validate(n, dir, plan);
+    return plan;
+}
+
+void run_correctness(int n, reference_check validate)
+{
+    if (verbose > 0)
+        printf("Testing correctness for n = %d...", n);
+    fflush(stdout);
+
+    /* The widest layout addresses 9 n elements with int offsets. */
+    if (n > INT_MAX / 9)
+        fatal("size too large");
+
+    vrek_plan ref_forward = reference_plan(n, VREK_FORWARD, validate);
+    vrek_plan ref_backward = reference_plan(n, VREK_BACKWARD, validate);
+
+    run_all_layouts(n, ref_forward, ref_backward);
+
+    vrek_destroy_plan(ref_forward);
+    vrek_destroy_plan(ref_backward);
+
+    if (!(wisdom_flag & VREK_USE_WISDOM) && check_leaks)
+        vrek_check_memory_leaks();
+
+    if (verbose > 0)
+        printf("OK\n");
+}
+
+int plan_flags_under_test(int extra)
+{
+    int flags = measure_flag | wisdom_flag | extra;
+    if (coin_flip())
+        flags |= VREK_FLAG_128;
+    return flags;
 }
 
 /* Values that depend on the position, small integers held exactly, so that a

@@ -2,6 +2,8 @@
 #ifndef DRIVER_H
 #define DRIVER_H
 
+#include <stdint.h>
+
 #include "vrek.h"
 #include "size_spec.h"
 
@@ -40,6 +42,10 @@ double random_real(void);
 int coin_flip(void);
 int random_sign(void);
 double compute_error(const vrek_complex *a, int astride, const vrek_complex *b, int bstride, int n);
+
+/* Test arrays of count elements from vrek_malloc. */
+vrek_complex *alloc_complex(int64_t count);
+double *alloc_reals(int64_t count);
 
 /* Sweeps and progress messages. */
 extern int random_length_count;

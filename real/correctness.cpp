@@ -8,16 +8,6 @@
 #include "real_module.h"
 #include "test_main.h"
 
-static double *alloc_reals(int64_t count)
-{
-    return (double *)vrek_malloc((size_t)count * sizeof(double));
-}
-
-static vrek_complex *alloc_complex(int64_t count)
-{
-    return (vrek_complex *)vrek_malloc((size_t)count * sizeof(vrek_complex));
-}
-
 /* Random data for transform 0, copied to every other transform of the batch;
  * cin receives the same data as the complex reference sees it. */
 static void fill_batch(int n, double *a, int stride, int howmany, int dir, vrek_complex *cin)
@@ -89,9 +79,7 @@ static void check_batch(int n, const double *a, int stride, int howmany, const d
 
 void test_out_of_place(int n, int istride, int ostride, int howmany, int dir, vrek_plan ref, int specific)
 {
-    int flags = measure_flag | wisdom_flag;
-    if (coin_flip())
-        flags |= VREK_FLAG_128;
+    const int flags = plan_flags_under_test(0);
 
     const int64_t count = (int64_t)n * howmany;
     double *in = alloc_reals(count * istride);
@@ -136,9 +124,7 @@ void test_out_of_place(int n, int istride, int ostride, int howmany, int dir, vr
 
 void test_in_place(int n, int istride, int howmany, int dir, vrek_plan ref, int specific)
 {
-    int flags = measure_flag | wisdom_flag | VREK_IN_PLACE;
-    if (coin_flip())
-        flags |= VREK_FLAG_128;
+    const int flags = plan_flags_under_test(VREK_IN_PLACE);
 
     const int64_t count = (int64_t)n * howmany;
     double *a = alloc_reals(count * istride);
@@ -178,26 +164,8 @@ void test_in_place(int n, int istride, int howmany, int dir, vrek_plan ref, int 
     vrek_free(expected);
 }
 
+/* The complex library's plans serve as reference as they are. */
 void test_correctness(int n)
 {
-    if (verbose > 0)
-        printf("Testing correctness for n = %d...", n);
-    fflush(stdout);
-
-    const int flags = measure_flag | wisdom_flag;
-    vrek_plan fwd = vrek_create_plan(n, VREK_FORWARD, flags);
-    vrek_plan bwd = vrek_create_plan(n, VREK_BACKWARD, flags);
-    if (!fwd || !bwd)
-        fatal("can't create plan");
-
-    run_all_layouts(n, fwd, bwd);
-
-    vrek_destroy_plan(fwd);
-    vrek_destroy_plan(bwd);
-
-    if (!(wisdom_flag & VREK_USE_WISDOM) && check_leaks)
-        vrek_check_memory_leaks();
-
-    if (verbose > 0)
-        printf("OK\n");
+    run_correctness(n, NULL);
 }

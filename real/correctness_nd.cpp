@@ -4,6 +4,7 @@
  * layout. */
 #include <stdio.h>
 
+#include "correctness_runs.h"
 #include "driver.h"
 #include "real_module.h"
 #include "test_main.h"
@@ -28,16 +29,6 @@ static nd_sizes compute_sizes(int rank, const int *dims)
     z.n_total = z.n_other * z.n_last;
     z.n_complex = z.n_last / 2 + 1;
     return z;
-}
-
-static double *alloc_reals(int64_t count)
-{
-    return (double *)vrek_malloc((size_t)count * sizeof(double));
-}
-
-static vrek_complex *alloc_complex(int64_t count)
-{
-    return (vrek_complex *)vrek_malloc((size_t)count * sizeof(vrek_complex));
 }
 
 /* Row r of every interleaved transform c < howmany of a spectrum (row pitch
@@ -66,9 +57,7 @@ static void check_rows(const double *a, int64_t pitch, int s, int howmany, const
 
 void testnd_out_of_place(int rank, const int *dims, vreknd_plan ref)
 {
-    int flags = measure_flag | wisdom_flag;
-    if (coin_flip())
-        flags |= VREK_FLAG_128;
+    const int flags = plan_flags_under_test(0);
 
     const nd_sizes z = compute_sizes(rank, dims);
     double *rin = alloc_reals(3 * z.n_total);
@@ -142,9 +131,7 @@ static rvreknd_plan create_in_place_plan(int rank, const int *dims, int dir, int
 
 void testnd_in_place(int rank, const int *dims, vreknd_plan ref, int alt_api, int specific)
 {
-    int flags = measure_flag | wisdom_flag | VREK_IN_PLACE;
-    if (coin_flip())
-        flags |= VREK_FLAG_128;
+    const int flags = plan_flags_under_test(VREK_IN_PLACE);
 
     const nd_sizes z = compute_sizes(rank, dims);
     const int64_t pitch = 2 * z.n_complex; /* real slots per padded row */

@@ -39,8 +39,9 @@ void rotate_array(double *dst, const double *src, int64_t n, int64_t n_before, i
 {
     for (int64_t b = 0; b < n_before; ++b)
         for (int64_t m = 0; m < n; ++m) {
-            int64_t from = (b * n + (m + 1) % n) * n_after;
-            int64_t to = (b * n + m) * n_after;
+            const int64_t next = m + 1 < n ? m + 1 : 0; /* (m + 1) mod n without a division */
+            const int64_t from = (b * n + next) * n_after;
+            const int64_t to = (b * n + m) * n_after;
             for (int64_t k = 0; k < n_after; ++k)
                 dst[to + k] = src[from + k];
         }
