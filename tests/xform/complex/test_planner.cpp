@@ -4,6 +4,7 @@
 // every byte back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -67,19 +68,16 @@ protected:
     }
 };
 
-// Rader of 1009 runs inner transforms of 1008 in both directions: they
-// reach the hook as plans of their own, then the plan itself does.
+// Rader of 1009 runs both transforms of its convolution with one forward
+// plan of 1008: that inner plan reaches the hook, then the plan itself does.
 TEST_F(HookTest, EstimateShowsSubPlansThenThePlan) {
     vrek_plan p = vrek_create_plan(1009, VREK_BACKWARD, VREK_ESTIMATE);
     ASSERT_NE(p, nullptr);
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back().n, 1009);
-    EXPECT_EQ(seen.back().dir, VREK_BACKWARD);
-    EXPECT_EQ(count(1009), 1);
-    bool sub_forward = false, sub_backward = false;
-    for (const Seen& s : seen)
-        if (s.n != 1009) (s.dir < 0 ? sub_forward : sub_backward) = true;
-    EXPECT_TRUE(sub_forward && sub_backward);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].n, 1008);
+    EXPECT_EQ(seen[0].dir, VREK_FORWARD);
+    EXPECT_EQ(seen[1].n, 1009);
+    EXPECT_EQ(seen[1].dir, VREK_BACKWARD);
     expect_all_correct();
     // What the hook does must not change the plan.
     vrek_plan_hook = nullptr;
@@ -217,6 +215,36 @@ TEST(Planner, ThreadSafePlansRunConcurrently) {
         for (auto& g : got) EXPECT_EQ(std::memcmp(g.data(), want.data(), want.size() * sizeof(vrek_complex)), 0);
         vrek_destroy_plan(p);
     }
+}
+
+// Both directions of a convolution length share their tables, which
+// threads may build at the same time: every plan still computes its own
+// direction, whichever thread built what it shares.
+TEST(Planner, ConcurrentPrimePlansShareTables) {
+    const int lengths[] = {1009, 4099};
+    std::vector<std::vector<ref::LC>> want[2];
+    std::vector<vrek_complex> x[2];
+    for (int i = 0; i < 2; ++i) {
+        x[i] = ref::random_input(lengths[i], 11 + i);
+        for (int dir : {VREK_FORWARD, VREK_BACKWARD}) want[i].push_back(ref::transform(ref::widen(x[i].data(), lengths[i]), dir));
+    }
+    double worst[8] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < 6; ++r) {
+                const int i = (t + r) % 2, d = (t / 2 + r) % 2;
+                vrek_plan p = vrek_create_plan(lengths[i], d ? VREK_BACKWARD : VREK_FORWARD, VREK_FLAG_128);
+                std::vector<vrek_complex> y(lengths[i]);
+                vrek_one(p, x[i].data(), y.data());
+                vrek_destroy_plan(p);
+                worst[t] = std::max(worst[t], ref::relative_error(y.data(), 1, want[i][d]));
+            }
+        });
+    for (auto& t : threads) t.join();
+    for (double e : worst) EXPECT_LT(e, 2e-15);
+    vrek_forget_wisdom();
+    vrek_check_memory_leaks();  // the shared tables went with their last plan
 }
 
 // Many creations and destructions against a full planner: at the end

@@ -117,33 +117,56 @@ Recipe rader(long long p, Recipe sub) {
     return r;
 }
 
-// Lengths 2^a 3^b 5^c 7^d in [lo, hi].
-Vector<long long> smooth_lengths(long long lo, long long hi) {
-    Vector<long long> out;
-    for (long long a = 1; a <= hi; a *= 2)
-        for (long long b = a; b <= hi; b *= 3)
-            for (long long c = b; c <= hi; c *= 5)
-                for (long long d = c; d <= hi; d *= 7)
-                    if (d >= lo) out.push_back(d);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 long long next_pow2(long long x) {
     long long m = 1;
     while (m < x) m *= 2;
     return m;
 }
 
-// The Bluestein convolution length of least model cost.
+// Model cost per point of the passes split_twos() chooses for 2^twos.
+double twos_cost(int twos) {
+    static const auto table = [] {
+        struct Table {
+            double cost[64];
+        } t{};
+        for (int k = 1; k < 64; ++k) {
+            t.cost[k] = 1e300;
+            for (int b : kAllBits)
+                if (b <= k && t.cost[k - b] + pass_cost(1LL << b) < t.cost[k])
+                    t.cost[k] = t.cost[k - b] + pass_cost(1LL << b);
+        }
+        return t;
+    }();
+    return table.cost[twos];
+}
+
+// The Bluestein convolution length of least model cost among the lengths
+// 2^a 3^b 5^c 7^d from 2n-1 up to the next power of two (which wins ties;
+// among the others the shortest does).  Every such length is smooth, so its
+// estimate is the default Stockham split, costed here without building it.
 long long best_bluestein_length(long long n) {
-    long long lo = 2 * n - 1, best = next_pow2(lo);
-    double best_cost = recipe_cost(estimate_recipe(best));
-    for (long long m : smooth_lengths(lo, best)) {
-        double c = recipe_cost(estimate_recipe(m));
-        if (c < best_cost) {
-            best_cost = c;
-            best = m;
+    const long long lo = 2 * n - 1, hi = next_pow2(lo);
+    int hi_twos = 0;
+    while ((1LL << hi_twos) < hi) ++hi_twos;
+    long long best = hi;
+    double best_cost = static_cast<double>(hi) * twos_cost(hi_twos);
+    const double c3 = pass_cost(3), c5 = pass_cost(5), c7 = pass_cost(7);
+    int a = 0;
+    for (long long x = 1; x <= hi; x *= 2, ++a) {
+        double ca = twos_cost(a);
+        for (long long y = x; y <= hi; y *= 3, ca += c3) {
+            double cb = ca;
+            for (long long z = y; z <= hi; z *= 5, cb += c5) {
+                double cc = cb;
+                for (long long m = z; m <= hi; m *= 7, cc += c7) {
+                    if (m < lo || m == hi) continue;
+                    double c = static_cast<double>(m) * cc;
+                    if (c < best_cost || (c == best_cost && best != hi && m < best)) {
+                        best_cost = c;
+                        best = m;
+                    }
+                }
+            }
         }
     }
     return best;

@@ -1,71 +1,150 @@
 // Transforms of lengths with a large prime factor, computed as a cyclic
 // convolution by shorter fast transforms: Bluestein (any n) and Rader
-// (prime n).
+// (prime n).  Both run their convolution with one forward transform of the
+// convolution length: the inverse is conj(F(conj z)), and the conjugations
+// fold into the pointwise products.  The tables are built for the forward
+// direction and shared with the backward plan, which computes
+// conj(DFT(conj x)).
 #include "memory.h"
+#include "pointwise.h"
+#include "shared_tables.h"
 #include "step_factory.h"
 
 namespace vrk::cx {
 
 namespace {
 
-// The length-m spectrum of the kernel v, divided by m so that the inverse
-// transform needs no scaling.
-Vector<C> kernel_spectrum(const Vector<C>& v, const Engine& fwd) {
-    std::size_t m = v.size();
-    Vector<C> spectrum(m);
-    Vector<C> scratch(fwd.scratch);
-    fwd.execute(v.data(), spectrum.data(), scratch.data());
-    double inv = 1.0 / static_cast<double>(m);
-    for (auto& z : spectrum) z = scale(z, inv);
-    return spectrum;
+// Everything a convolution step needs besides its inner engine.  Immutable
+// once built; shared by both directions of one recipe.
+struct ConvTables {
+    Vector<C> chirp;          // Bluestein: exp(-pi i k^2 / n), k < n
+    Vector<C> spectrum;       // F(kernel) / m: the inverse needs no scaling
+    Vector<int> gather;       // Rader: g^q mod p
+    Vector<int> scatter;      // Rader: g^-q mod p
+};
+using SharedConv = SharedTables<ConvTables>;
+
+// The length-m spectrum of the kernel v (length m), divided by m.
+Vector<C> kernel_spectrum(Vector<C>& v, const Engine& fwd) {
+    C* scratch = static_cast<C*>(vrek_malloc(fwd.scratch * sizeof(C)));
+    fwd.execute(v.data(), v.data(), scratch);
+    vrek_free(scratch);
+    pointwise_ops().scale(v.data(), 1.0 / static_cast<double>(v.size()), v.size());
+    return static_cast<Vector<C>&&>(v);
 }
 
 template <class T>
-inline cplx<T> zero() {
-    return {T{}, T{}};
+inline cplx<T> conj(const cplx<T>& a) {
+    return {a.r, -a.i};
 }
 
-// X[j] = a_j sum_k (x_k a_k) conj(a_{j-k}) with a_k = exp(dir pi i k^2 / n).
-class BluesteinStep final : public StepOf<BluesteinStep> {
+// Runs the shared part of both steps on one transform, in the forward sense.
+class ConvolutionStep : public Step {
 public:
-    BluesteinStep(long long n, int dir, const Engine& fwd, const Engine& bwd)
-        : n_(n), m_(fwd.n), fwd_(fwd), bwd_(bwd), chirp_(static_cast<std::size_t>(n)) {
-        for (long long k = 0; k < n; ++k) {
-            // k^2 mod 2n in 64 bits: the angle pi k^2 / n stays exact.
-            long long q = static_cast<long long>((static_cast<unsigned long long>(k) * k) % (2ull * n));
-            chirp_[k] = unit_root(dir > 0 ? q : -q, 2 * n);
-        }
-        Vector<C> v(static_cast<std::size_t>(m_), C{0.0, 0.0});
-        for (long long k = 0; k < n; ++k) {
-            C c = {chirp_[k].r, -chirp_[k].i};
-            v[k] = c;
-            if (k > 0) v[m_ - k] = c;
-        }
-        spectrum_ = kernel_spectrum(v, fwd_);
+    ConvolutionStep(int dir, const Engine& fwd, const SharedConv::Entry* t)
+        : forward_(dir < 0), m_(fwd.n), fwd_(fwd), shared_(t), tables_(&t->value) {}
+    ~ConvolutionStep() override { SharedConv::release(shared_); }
+    std::size_t work_size() const override { return static_cast<std::size_t>(m_) + fwd_.scratch; }
+    bool in_place_ok() const override { return true; }
+
+protected:
+    // u <- F(conj(F(u) S)): the cyclic convolution of u with the kernel,
+    // conjugated (the callers fold that conjugation into their last product).
+    // Returns F(u)[0], the sum of u.
+    template <class T>
+    cplx<T> convolve(cplx<T>* u, cplx<T>* sub) const {
+        fwd_.execute(u, u, sub);
+        const cplx<T> dc = u[0];
+        mul_conj_spectrum(u);
+        fwd_.execute(u, u, sub);
+        return dc;
     }
 
+    const bool forward_;
+    const long long m_;
+    const Engine& fwd_;
+    const SharedConv::Entry* shared_;
+    const ConvTables* tables_;
+
+private:
+    void mul_conj_spectrum(C* u) const {
+        pointwise_ops().mul[1][1](u, u, tables_->spectrum.data(), static_cast<std::size_t>(m_));
+    }
+    template <class V>
+    void mul_conj_spectrum(cplx<V>* u) const {
+        const C* s = tables_->spectrum.data();
+        for (long long k = 0; k < m_; ++k) u[k] = conj(mul(u[k], s[k]));
+    }
+};
+
+// X[j] = c_j sum_k (x_k c_k) conj(c_{j-k}) with c_k = exp(-pi i k^2 / n).
+class BluesteinStep final : public ConvolutionStep {
+public:
+    BluesteinStep(long long n, int dir, const Engine& fwd, const SharedConv::Entry* t)
+        : ConvolutionStep(dir, fwd, t), n_(n) {}
+
+    void run(const C* in, C* out, C* work) const override { apply(in, out, work); }
+    void run(const cplx<V2>* in, cplx<V2>* out, cplx<V2>* work) const override { apply(in, out, work); }
+    void run(const cplx<V4>* in, cplx<V4>* out, cplx<V4>* work) const override { apply(in, out, work); }
+
+    static void build(ConvTables& t, long long n, long long m, const Engine& fwd) {
+        t.chirp.resize(static_cast<std::size_t>(n));
+        // k^2 mod 2n, in exact integers, keeps the angle exact; (n-k)^2 = k^2 + n^2
+        // (mod 2n), so the second half is the first, negated for odd n.
+        for (long long k = 0, q = 0; 2 * k <= n; ++k) {
+            t.chirp[k] = unit_root(-q, 2 * n);
+            q += 2 * k + 1;  // (k+1)^2 = k^2 + 2k + 1, with 2k + 1 < 2n
+            if (q >= 2 * n) q -= 2 * n;
+        }
+        for (long long k = n / 2 + 1; k < n; ++k) {
+            C c = t.chirp[n - k];
+            t.chirp[k] = (n % 2) ? C{-c.r, -c.i} : c;
+        }
+        Vector<C> v(static_cast<std::size_t>(m), C{0.0, 0.0});
+        for (long long k = 0; k < n; ++k) {
+            v[k] = conj(t.chirp[k]);
+            if (k > 0) v[m - k] = v[k];
+        }
+        t.spectrum = kernel_spectrum(v, fwd);
+    }
+
+private:
     template <class T>
     void apply(const cplx<T>* in, cplx<T>* out, cplx<T>* work) const {
         cplx<T>* u = work;
-        cplx<T>* sub = work + m_;
-        for (long long k = 0; k < n_; ++k) u[k] = mul(in[k], chirp_[k]);
-        for (long long k = n_; k < m_; ++k) u[k] = zero<T>();
-        fwd_.execute(u, u, sub);
-        for (long long k = 0; k < m_; ++k) u[k] = mul(u[k], spectrum_[k]);
-        bwd_.execute(u, u, sub);
-        for (long long j = 0; j < n_; ++j) out[j] = mul(u[j], chirp_[j]);
+        const C* c = tables_->chirp.data();
+        if (forward_)
+            chirp_in<false>(in, c, u);
+        else
+            chirp_in<true>(in, c, u);
+        for (long long k = n_; k < m_; ++k) u[k] = {T{}, T{}};
+        convolve(u, work + m_);
+        if (forward_)
+            chirp_out<false>(u, c, out);
+        else
+            chirp_out<true>(u, c, out);
     }
-    std::size_t work_size() const override {
-        return static_cast<std::size_t>(m_) + (fwd_.scratch > bwd_.scratch ? fwd_.scratch : bwd_.scratch);
+    // u = x c (forward) or conj(x) c (backward).
+    template <bool Back>
+    void chirp_in(const C* in, const C* c, C* u) const {
+        pointwise_ops().mul[Back][0](u, in, c, static_cast<std::size_t>(n_));
     }
-    bool in_place_ok() const override { return true; }
+    template <bool Back, class V>
+    void chirp_in(const cplx<V>* in, const C* c, cplx<V>* u) const {
+        for (long long k = 0; k < n_; ++k) u[k] = mul(Back ? conj(in[k]) : in[k], c[k]);
+    }
+    // out = c conj(w) (forward) or conj(c) w (backward): conj of the
+    // convolution, times the chirp, conjugated once more for backward.
+    template <bool Back>
+    void chirp_out(const C* w, const C* c, C* out) const {
+        pointwise_ops().mul[!Back][Back](out, w, c, static_cast<std::size_t>(n_));
+    }
+    template <bool Back, class V>
+    void chirp_out(const cplx<V>* w, const C* c, cplx<V>* out) const {
+        for (long long j = 0; j < n_; ++j) out[j] = Back ? mulc(w[j], c[j]) : mul(conj(w[j]), c[j]);
+    }
 
-private:
-    long long n_, m_;
-    const Engine& fwd_;
-    const Engine& bwd_;
-    Vector<C> chirp_;
-    Vector<C> spectrum_;
+    long long n_;
 };
 
 long long mul_mod(long long a, long long b, long long p) {
@@ -102,61 +181,73 @@ long long primitive_root(long long p) {
 
 // With k = g^q and j = g^-s: X[g^-s] = x_0 + sum_q x_{g^q} w^(g^(q-s)),
 // a cyclic convolution of length p-1.
-class RaderStep final : public StepOf<RaderStep> {
+class RaderStep final : public ConvolutionStep {
 public:
-    RaderStep(long long p, int dir, const Engine& fwd, const Engine& bwd)
-        : p_(p), fwd_(fwd), bwd_(bwd), gather_(static_cast<std::size_t>(p - 1)),
-          scatter_(static_cast<std::size_t>(p - 1)) {
+    RaderStep(int dir, const Engine& fwd, const SharedConv::Entry* t) : ConvolutionStep(dir, fwd, t) {}
+
+    void run(const C* in, C* out, C* work) const override { apply(in, out, work); }
+    void run(const cplx<V2>* in, cplx<V2>* out, cplx<V2>* work) const override { apply(in, out, work); }
+    void run(const cplx<V4>* in, cplx<V4>* out, cplx<V4>* work) const override { apply(in, out, work); }
+
+    static void build(ConvTables& t, long long p, const Engine& fwd) {
+        const long long len = p - 1;
+        t.gather.resize(static_cast<std::size_t>(len));
+        t.scatter.resize(static_cast<std::size_t>(len));
         long long g = primitive_root(p);
         long long ginv = pow_mod(g, p - 2, p);
         long long a = 1, b = 1;
-        Vector<C> kernel(static_cast<std::size_t>(p - 1));
-        for (long long q = 0; q < p - 1; ++q) {
-            gather_[q] = a;
-            scatter_[q] = b;
-            kernel[q] = unit_root(dir > 0 ? b : -b, p);
+        for (long long q = 0; q < len; ++q) {
+            t.gather[q] = static_cast<int>(a);
+            t.scatter[q] = static_cast<int>(b);
             a = mul_mod(a, g, p);
             b = mul_mod(b, ginv, p);
         }
-        spectrum_ = kernel_spectrum(kernel, fwd_);
+        // g^((p-1)/2) = -1 (p is an odd prime): the second half of the kernel
+        // conjugates the first.
+        Vector<C> kernel(static_cast<std::size_t>(len));
+        const long long half = len / 2;
+        for (long long q = 0; q < half; ++q) {
+            kernel[q] = unit_root(-t.scatter[q], p);
+            kernel[q + half] = conj(kernel[q]);
+        }
+        t.spectrum = kernel_spectrum(kernel, fwd);
     }
-
-    template <class T>
-    void apply(const cplx<T>* in, cplx<T>* out, cplx<T>* work) const {
-        const long long len = p_ - 1;
-        cplx<T>* u = work;
-        cplx<T>* sub = work + len;
-        cplx<T> x0 = in[0];
-        for (long long q = 0; q < len; ++q) u[q] = in[gather_[q]];
-        fwd_.execute(u, u, sub);
-        cplx<T> total = x0 + u[0];
-        for (long long q = 0; q < len; ++q) u[q] = mul(u[q], spectrum_[q]);
-        bwd_.execute(u, u, sub);
-        out[0] = total;
-        for (long long s = 0; s < len; ++s) out[scatter_[s]] = x0 + u[s];
-    }
-    std::size_t work_size() const override {
-        return static_cast<std::size_t>(p_ - 1) + (fwd_.scratch > bwd_.scratch ? fwd_.scratch : bwd_.scratch);
-    }
-    bool in_place_ok() const override { return true; }
 
 private:
-    long long p_;
-    const Engine& fwd_;
-    const Engine& bwd_;
-    Vector<long long> gather_;   // g^q mod p
-    Vector<long long> scatter_;  // g^-q mod p
-    Vector<C> spectrum_;
+    // Forward: u = x[g^q], out[g^-s] = x0 + conj(w[s]).  Backward computes
+    // conj(forward(conj x)): u = conj(x[g^q]), out[g^-s] = x0 + w[s].
+    template <class T>
+    void apply(const cplx<T>* in, cplx<T>* out, cplx<T>* work) const {
+        const long long len = m_;
+        const int* gather = tables_->gather.data();
+        const int* scatter = tables_->scatter.data();
+        cplx<T>* u = work;
+        const cplx<T> x0 = in[0];
+        if (forward_)
+            for (long long q = 0; q < len; ++q) u[q] = in[gather[q]];
+        else
+            for (long long q = 0; q < len; ++q) u[q] = conj(in[gather[q]]);
+        const cplx<T> sum = convolve(u, work + len);
+        out[0] = x0 + (forward_ ? sum : conj(sum));
+        if (forward_)
+            for (long long s = 0; s < len; ++s) out[scatter[s]] = x0 + conj(u[s]);
+        else
+            for (long long s = 0; s < len; ++s) out[scatter[s]] = x0 + u[s];
+    }
 };
 
 }  // namespace
 
-Step* make_bluestein_step(long long n, int dir, const Engine& fwd, const Engine& bwd) {
-    return make_object<BluesteinStep>(n, dir, fwd, bwd);
+Step* make_bluestein_step(const Recipe& r, int dir, const Engine& fwd) {
+    const long long n = r.params[0], m = fwd.n;
+    auto t = SharedConv::acquire(recipe_to_text(r), [&](ConvTables& x) { BluesteinStep::build(x, n, m, fwd); });
+    return make_object<BluesteinStep>(n, dir, fwd, t);
 }
 
-Step* make_rader_step(long long p, int dir, const Engine& fwd, const Engine& bwd) {
-    return make_object<RaderStep>(p, dir, fwd, bwd);
+Step* make_rader_step(const Recipe& r, int dir, const Engine& fwd) {
+    const long long p = r.params[0];
+    auto t = SharedConv::acquire(recipe_to_text(r), [&](ConvTables& x) { RaderStep::build(x, p, fwd); });
+    return make_object<RaderStep>(dir, fwd, t);
 }
 
 }  // namespace vrk::cx

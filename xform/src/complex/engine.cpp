@@ -67,13 +67,13 @@ Engine* build(const Recipe& r, int dir, const SubEngineVisitor& v) {
             l1 *= radix;
         }
     } else {
+        // One forward engine serves the convolution's both transforms.
         Engine* f = acquire_sub(*e, r.children[0], -1, v);
-        Engine* b = f ? acquire_sub(*e, r.children[0], 1, v) : nullptr;
-        if (!b) {
+        if (!f) {
             destroy_object(e);
             return nullptr;
         }
-        Step* s = r.name == "bluestein" ? make_bluestein_step(e->n, dir, *f, *b) : make_rader_step(e->n, dir, *f, *b);
+        Step* s = r.name == "bluestein" ? make_bluestein_step(r, dir, *f) : make_rader_step(r, dir, *f);
         e->steps.push_back(s);
     }
     for (Step* s : e->steps)

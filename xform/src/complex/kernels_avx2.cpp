@@ -12,6 +12,7 @@
 #pragma GCC target("avx2,fma")
 #define VREK_ISA isa_avx2
 #include "kernel_catalog.h"
+#include "pointwise.h"
 
 namespace vrk::cx {
 inline namespace isa_avx2 {
@@ -167,9 +168,35 @@ void scatter4(const void* in, C* out, std::ptrdiff_t stride, std::ptrdiff_t dist
     }
 }
 
+// Two products per register; a conjugated operand flips its imaginary signs.
+template <bool CA, bool CB>
+void mul_pairs(C* out, const C* a, const C* b, std::size_t n) {
+    const __m256d flip = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+    std::size_t k = 0;
+    for (; k + 2 <= n; k += 2) {
+        __m256d x = _mm256_loadu_pd(dp(a + k)), w = _mm256_loadu_pd(dp(b + k));
+        if constexpr (CA) x = _mm256_xor_pd(x, flip);
+        if constexpr (CB) w = _mm256_xor_pd(w, flip);
+        store2(out + k, twiddle2<1>(Z2{x}, w));
+    }
+    if (k < n) mul_arrays<CA, CB>(out + k, a + k, b + k, n - k);
+}
+
+void scale_pairs(C* x, double s, std::size_t n) {
+    const __m256d f = _mm256_set1_pd(s);
+    std::size_t k = 0;
+    for (; k + 2 <= n; k += 2) _mm256_storeu_pd(dp(x + k), _mm256_mul_pd(_mm256_loadu_pd(dp(x + k)), f));
+    if (k < n) scale_array(x + k, s, n - k);
+}
+
 }  // namespace isa_avx2
 
 PassKernels avx2_pass_kernels(int radix) { return kernel_catalog(radix); }
+
+PointwiseOps avx2_pointwise_ops() {
+    return {{{mul_pairs<false, false>, mul_pairs<false, true>}, {mul_pairs<true, false>, mul_pairs<true, true>}},
+            scale_pairs};
+}
 
 LaneMoves avx2_lane_moves() { return {gather_lanes<V2>, gather4, scatter_lanes<V2>, scatter4}; }
 
@@ -178,10 +205,12 @@ LaneMoves avx2_lane_moves() { return {gather_lanes<V2>, gather4, scatter_lanes<V
 #else
 
 #include "kernel_table.h"
+#include "pointwise.h"
 
 namespace vrk::cx {
 PassKernels avx2_pass_kernels(int radix) { return base_pass_kernels(radix); }
 LaneMoves avx2_lane_moves() { return base_lane_moves(); }
+PointwiseOps avx2_pointwise_ops() { return base_pointwise_ops(); }
 }  // namespace vrk::cx
 
 #endif

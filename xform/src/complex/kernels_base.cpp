@@ -1,5 +1,6 @@
 // The portable kernels (the baseline instruction set of the build).
 #include "kernel_catalog.h"
+#include "pointwise.h"
 
 namespace vrk::cx {
 inline namespace VREK_ISA {
@@ -16,6 +17,11 @@ PassKernels base_pass_kernels(int radix) { return kernel_catalog(radix); }
 
 LaneMoves base_lane_moves() { return {gather_lanes<V2>, gather_lanes<V4>, scatter_lanes<V2>, scatter_lanes<V4>}; }
 
+PointwiseOps base_pointwise_ops() {
+    return {{{mul_arrays<false, false>, mul_arrays<false, true>}, {mul_arrays<true, false>, mul_arrays<true, true>}},
+            scale_array};
+}
+
 }  // namespace vrk::cx
 
 namespace vrk::cx {
@@ -28,6 +34,11 @@ bool cpu_has_avx2() {
 #else
     return false;
 #endif
+}
+
+const PointwiseOps& pointwise_ops() {
+    static const PointwiseOps ops = cpu_has_avx2() ? avx2_pointwise_ops() : base_pointwise_ops();
+    return ops;
 }
 
 }  // namespace vrk::cx

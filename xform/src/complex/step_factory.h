@@ -15,12 +15,11 @@ bool is_kernel_radix(long long r);
 // radices multiply to l1.
 Step* make_radix_step(int radix, long long n, long long l1, int dir, const RootTable& roots);
 
-// Length n by a cyclic convolution of length m >= 2n-1 run by the
-// length-m engines fwd (direction -1) and bwd (+1).
-Step* make_bluestein_step(long long n, int dir, const Engine& fwd, const Engine& bwd);
-
-// Prime length p by Rader's cyclic convolution of length p-1 run by the
-// length p-1 engines fwd (direction -1) and bwd (+1).
-Step* make_rader_step(long long p, int dir, const Engine& fwd, const Engine& bwd);
+// The transform of recipe r ("bluestein": length n by a cyclic convolution
+// of length m >= 2n-1; "rader": prime length p by one of length p-1) in
+// direction dir, run by fwd, the forward engine of the convolution length.
+// Both directions of r share their tables.
+Step* make_bluestein_step(const Recipe& r, int dir, const Engine& fwd);
+Step* make_rader_step(const Recipe& r, int dir, const Engine& fwd);
 
 }  // namespace vrk::cx

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "real_plan.h"
+#include "split.h"
 
 namespace vrk::real {
 
@@ -20,11 +21,26 @@ void run_sub(const RealPlan& p, i64 lines, vrek_complex* in, i64 idist, vrek_com
     vrek(p.sub, static_cast<int>(lines), in, 1, static_cast<int>(idist), out, 1, static_cast<int>(odist));
 }
 
+// The vector split runs on unit-stride spectra where the plan has its
+// twiddles.  Each returns the first frequency left to the scalar loop.
+i64 vector_split(const vrek_complex* z, const double* tw, i64 m, const HalfComplexSink& line) {
+    return tw && line.stride == 1 ? split_forward_halfcomplex_avx2(z, tw, m, line.p) : 1;
+}
+i64 vector_split(const vrek_complex* z, const double* tw, i64 m, const ComplexSink& line) {
+    return tw && line.stride == 1 ? split_forward_complex_avx2(z, tw, m, line.p) : 1;
+}
+i64 vector_join(const HalfComplexSource& line, const double* tw, i64 m, vrek_complex* z) {
+    return tw && line.stride == 1 ? join_backward_halfcomplex_avx2(line.p, tw, m, z) : 1;
+}
+i64 vector_join(const ComplexSource& line, const double* tw, i64 m, vrek_complex* z) {
+    return tw && line.stride == 1 ? join_backward_complex_avx2(line.p, tw, m, z) : 1;
+}
+
 // Frequencies k and m - k of a half-length spectrum z share their two
 // inputs: X[k] = E + W^k O and X[m-k] = conj(E - W^k O).
 template <class Sink>
-void split(const vrek_complex* __restrict z, const cx::C* __restrict tw, i64 m, const Sink& line) {
-    for (i64 k = 1; 2 * k < m; ++k) {
+void split(const vrek_complex* __restrict z, const cx::C* __restrict tw, const double* vtw, i64 m, const Sink& line) {
+    for (i64 k = vector_split(z, vtw, m, line); 2 * k < m; ++k) {
         const double ar = z[k].re, ai = z[k].im;
         const double br = z[m - k].re, bi = -z[m - k].im;
         const double er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
@@ -63,7 +79,7 @@ void forward_half(const RealPlan& p, i64 howmany, const double* in, i64 is, i64 
             const Sink line = out.line(t0 + t);
             line.put_real(0, z[0].re + z[0].im);
             line.put_real(m, z[0].re - z[0].im);
-            split(z, tw, m, line);
+            split(z, tw, p.split_twiddle, m, line);
             // The middle frequency pairs with itself; its twiddle is dir i.
             if (m % 2 == 0) line.put(m / 2, z[m / 2].re, p.base.pub.dir * z[m / 2].im);
         }
@@ -85,7 +101,7 @@ void backward_half(const RealPlan& p, i64 howmany, const Source& in, double* out
             const double x0 = line.get_real(0), xm = line.get_real(m);
             z[0].re = x0 + xm;
             z[0].im = x0 - xm;
-            for (i64 k = 1; 2 * k < m; ++k) {
+            for (i64 k = vector_join(line, p.split_twiddle, m, z); 2 * k < m; ++k) {
                 double ar, ai, cr, ci;
                 line.get(k, ar, ai);
                 line.get(m - k, cr, ci);

@@ -27,6 +27,7 @@ struct RealPlan {
     i64 group;  // lines per complex transform: 1, or 2 when paired
     vrek_plan sub;
     cx::C* twiddle;         // half_length: exp(dir 2 pi i k/n), k = 0 .. len/2
+    double* split_twiddle;  // the same for the vector split, or null where it does not run
     vrek_complex* scratch;  // owned by the plan; null for thread-safe plans
 };
 

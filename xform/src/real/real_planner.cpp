@@ -8,6 +8,7 @@
 #include <new>
 
 #include "real_plan.h"
+#include "split.h"
 #include "rvrek.h"
 #include "wisdom_store.h"
 
@@ -114,11 +115,13 @@ RealPlan* create_plan(int n, int dir, int flags) {
     p->group = group;
     p->sub = sub;
     p->twiddle = nullptr;
+    p->split_twiddle = nullptr;
     p->scratch = nullptr;
     if (algorithm == Algorithm::half_length) {
         const i64 count = len / 2 + 1;
         p->twiddle = static_cast<cx::C*>(vrek_malloc(sizeof(cx::C) * count));
         for (i64 k = 0; k < count; ++k) p->twiddle[k] = cx::unit_root(dir * k, n);
+        if (have_avx2_split()) p->split_twiddle = make_split_twiddles(p->twiddle, len);
     }
     if (!thread_safe(*p))
         p->scratch = static_cast<vrek_complex*>(vrek_malloc(sizeof(vrek_complex) * scratch_elems(*p)));
@@ -134,6 +137,7 @@ void destroy_plan(RealPlan* p) {
     if (!p) return;
     vrek_destroy_plan(p->sub);
     vrek_free(p->twiddle);
+    vrek_free(p->split_twiddle);
     vrek_free(p->scratch);
     p->base.kind = PlanKind{0};
     destroy_object(p);

@@ -1,0 +1,155 @@
+// The split steps of even-length real transforms on unit-stride spectra,
+// four frequencies k0..k0+3 at a time with their mirrors m-k0..m-k0-3.
+// Inside a block the values are held as separate real and imaginary
+// vectors in the order k0, k0+2, k0+1, k0+3 that in-lane unpacking gives,
+// so that the arithmetic needs no shuffles; the twiddles are stored in that
+// order.  The scalar code in real_engine.cpp finishes whatever is left and
+// serves other strides.
+#include "split.h"
+
+#include "memory.h"
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#pragma GCC target("avx2,fma")
+#include <immintrin.h>
+
+namespace vrk::real {
+
+namespace {
+
+inline const double* dp(const void* p) { return static_cast<const double*>(p); }
+inline double* dp(void* p) { return static_cast<double*>(p); }
+
+inline __m256d swap_halves(__m256d v) { return _mm256_permute2f128_pd(v, v, 1); }
+// Between natural order and the block order, and between reversed order
+// and the block order (each map is its own inverse).
+inline __m256d from_natural(__m256d v) { return _mm256_permute4x64_pd(v, 0xD8); }
+inline __m256d from_reversed(__m256d v) { return _mm256_permute4x64_pd(v, 0x27); }
+
+struct Soa {
+    __m256d re, im;
+};
+
+// Complex values z[k0..k0+3] in block order.
+inline Soa load_block(const vrek_complex* z) {
+    __m256d a = _mm256_loadu_pd(dp(z)), b = _mm256_loadu_pd(dp(z + 2));
+    return {_mm256_unpacklo_pd(a, b), _mm256_unpackhi_pd(a, b)};
+}
+// Complex values z[top], z[top-1], z[top-2], z[top-3] in block order.
+inline Soa load_mirror(const vrek_complex* z, i64 top) {
+    __m256d lo = _mm256_loadu_pd(dp(z + top - 3)), hi = _mm256_loadu_pd(dp(z + top - 1));
+    return {swap_halves(_mm256_unpacklo_pd(hi, lo)), swap_halves(_mm256_unpackhi_pd(hi, lo))};
+}
+inline void store_block(vrek_complex* z, Soa v) {
+    _mm256_storeu_pd(dp(z), _mm256_unpacklo_pd(v.re, v.im));
+    _mm256_storeu_pd(dp(z + 2), _mm256_unpackhi_pd(v.re, v.im));
+}
+inline void store_mirror(vrek_complex* z, i64 top, Soa v) {
+    _mm256_storeu_pd(dp(z + top - 1), swap_halves(_mm256_unpacklo_pd(v.re, v.im)));
+    _mm256_storeu_pd(dp(z + top - 3), swap_halves(_mm256_unpackhi_pd(v.re, v.im)));
+}
+
+// Frequencies k0.. (lo) and m-k0.. (hi) of the forward split.
+inline void forward_block(const vrek_complex* z, const double* tw, i64 m, i64 k0, Soa& lo, Soa& hi) {
+    const __m256d half = _mm256_set1_pd(0.5);
+    Soa a = load_block(z + k0), b = load_mirror(z, m - k0);  // b unconjugated
+    __m256d er = _mm256_mul_pd(half, _mm256_add_pd(a.re, b.re));
+    __m256d ei = _mm256_mul_pd(half, _mm256_sub_pd(a.im, b.im));
+    __m256d orr = _mm256_mul_pd(half, _mm256_add_pd(a.im, b.im));
+    __m256d oi = _mm256_mul_pd(half, _mm256_sub_pd(b.re, a.re));
+    __m256d wr = _mm256_loadu_pd(tw), wi = _mm256_loadu_pd(tw + 4);
+    __m256d tr = _mm256_fmsub_pd(wr, orr, _mm256_mul_pd(wi, oi));
+    __m256d ti = _mm256_fmadd_pd(wr, oi, _mm256_mul_pd(wi, orr));
+    lo = {_mm256_add_pd(er, tr), _mm256_add_pd(ei, ti)};
+    hi = {_mm256_sub_pd(er, tr), _mm256_sub_pd(ti, ei)};
+}
+
+// Backward: the half-length input at k0.. and m-k0.. from the frequencies
+// a at k0.. and c at m-k0.., all in block order.
+inline void backward_block(Soa a, Soa c, const double* tw, i64 m, i64 k0, vrek_complex* z) {
+    __m256d er = _mm256_add_pd(a.re, c.re), ei = _mm256_sub_pd(a.im, c.im);
+    __m256d dr = _mm256_sub_pd(a.re, c.re), di = _mm256_add_pd(a.im, c.im);
+    __m256d wr = _mm256_loadu_pd(tw), wi = _mm256_loadu_pd(tw + 4);
+    __m256d orr = _mm256_fmsub_pd(dr, wr, _mm256_mul_pd(di, wi));
+    __m256d oi = _mm256_fmadd_pd(dr, wi, _mm256_mul_pd(di, wr));
+    store_block(z + k0, {_mm256_sub_pd(er, oi), _mm256_add_pd(ei, orr)});
+    store_mirror(z, m - k0, {_mm256_add_pd(er, oi), _mm256_sub_pd(orr, ei)});
+}
+
+// Blocks start at k0 = 1, 5, 9, ... while k0 + 3 < m - k0 - 3.
+inline bool block_fits(i64 k0, i64 m) { return 2 * (k0 + 3) < m; }
+
+}  // namespace
+
+double* make_split_twiddles(const cx::C* tw, i64 m) {
+    i64 blocks = 0;
+    while (block_fits(1 + 4 * blocks, m)) ++blocks;
+    if (blocks == 0) return nullptr;
+    auto* t = static_cast<double*>(vrek_malloc(sizeof(double) * 8 * static_cast<std::size_t>(blocks)));
+    static const int order[4] = {0, 2, 1, 3};
+    for (i64 b = 0; b < blocks; ++b)
+        for (int j = 0; j < 4; ++j) {
+            t[8 * b + j] = tw[1 + 4 * b + order[j]].r;
+            t[8 * b + 4 + j] = tw[1 + 4 * b + order[j]].i;
+        }
+    return t;
+}
+
+i64 split_forward_halfcomplex_avx2(const vrek_complex* z, const double* tw, i64 m, double* p) {
+    const i64 n = 2 * m;
+    i64 k = 1;
+    for (; block_fits(k, m); k += 4, tw += 8) {
+        Soa lo, hi;
+        forward_block(z, tw, m, k, lo, hi);
+        _mm256_storeu_pd(p + k, from_natural(lo.re));
+        _mm256_storeu_pd(p + n - k - 3, from_reversed(lo.im));
+        _mm256_storeu_pd(p + m - k - 3, from_reversed(hi.re));
+        _mm256_storeu_pd(p + m + k, from_natural(hi.im));
+    }
+    return k;
+}
+
+i64 split_forward_complex_avx2(const vrek_complex* z, const double* tw, i64 m, vrek_complex* p) {
+    i64 k = 1;
+    for (; block_fits(k, m); k += 4, tw += 8) {
+        Soa lo, hi;
+        forward_block(z, tw, m, k, lo, hi);
+        store_block(p + k, lo);
+        store_mirror(p, m - k, hi);
+    }
+    return k;
+}
+
+i64 join_backward_halfcomplex_avx2(const double* p, const double* tw, i64 m, vrek_complex* z) {
+    const i64 n = 2 * m;
+    i64 k = 1;
+    for (; block_fits(k, m); k += 4, tw += 8) {
+        Soa a = {from_natural(_mm256_loadu_pd(p + k)), from_reversed(_mm256_loadu_pd(p + n - k - 3))};
+        Soa c = {from_reversed(_mm256_loadu_pd(p + m - k - 3)), from_natural(_mm256_loadu_pd(p + m + k))};
+        backward_block(a, c, tw, m, k, z);
+    }
+    return k;
+}
+
+i64 join_backward_complex_avx2(const vrek_complex* p, const double* tw, i64 m, vrek_complex* z) {
+    i64 k = 1;
+    for (; block_fits(k, m); k += 4, tw += 8) backward_block(load_block(p + k), load_mirror(p, m - k), tw, m, k, z);
+    return k;
+}
+
+bool have_avx2_split() { return cx::cpu_has_avx2(); }
+
+}  // namespace vrk::real
+
+#else
+
+namespace vrk::real {
+double* make_split_twiddles(const cx::C*, i64) { return nullptr; }
+i64 split_forward_halfcomplex_avx2(const vrek_complex*, const double*, i64, double*) { return 1; }
+i64 split_forward_complex_avx2(const vrek_complex*, const double*, i64, vrek_complex*) { return 1; }
+i64 join_backward_halfcomplex_avx2(const double*, const double*, i64, vrek_complex*) { return 1; }
+i64 join_backward_complex_avx2(const vrek_complex*, const double*, i64, vrek_complex*) { return 1; }
+bool have_avx2_split() { return false; }
+}  // namespace vrk::real
+
+#endif
