@@ -4,6 +4,7 @@
 
 #include "complex_tests.h"
 #include "driver.h"
+#include "rotation.h"
 
 void zero_array(int64_t n, vrek_complex *a)
 {
@@ -52,14 +53,7 @@ void scale_array(vrek_complex *a, double re, double im, int64_t n)
 
 void rotate_array(vrek_complex *dst, const vrek_complex *src, int64_t n, int64_t n_before, int64_t n_after)
 {
-    for (int64_t b = 0; b < n_before; ++b)
-        for (int64_t m = 0; m < n; ++m) {
-            const int64_t next = m + 1 < n ? m + 1 : 0; /* (m + 1) mod n without a division */
-            const int64_t from = (b * n + next) * n_after;
-            const int64_t to = (b * n + m) * n_after;
-            for (int64_t k = 0; k < n_after; ++k)
-                dst[to + k] = src[from + k];
-        }
+    rotate_rows(dst, src, n, n_before, n_after);
 }
 
 void ergun_check(const vrek_complex *a, const vrek_complex *b, int n)
