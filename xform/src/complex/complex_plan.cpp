@@ -62,23 +62,31 @@ int batch_lanes(const Engine& e, int flags) {
     return cpu_has_avx2() ? 4 : 2;
 }
 
-std::size_t call_scratch_bytes(const Engine& e, int lanes, bool batched) {
+std::size_t call_scratch_bytes(const Engine& e, int lanes, bool blocks, bool strided) {
     std::size_t n = static_cast<std::size_t>(e.n);
-    std::size_t single = (e.scratch + 2 * n) * sizeof(C);
-    if (!batched || lanes <= 1) return single;
+    std::size_t single = (e.scratch + (strided ? n : 0)) * sizeof(C);
+    if (!blocks || lanes <= 1) return single;
     std::size_t block = (e.scratch + n) * sizeof(C) * static_cast<std::size_t>(lanes);
     return block > single ? block : single;
 }
 
-ComplexPlan* make_plan_record(Engine* e, int flags) {
+bool runs_in_blocks(int lanes, int howmany, long long is, long long os) {
+    if (howmany < 2 || lanes < 2) return false;
+    return !(cpu_has_avx2() && is == 1 && os == 1);
+}
+
+ComplexPlan* make_plan_record(Engine* e, int flags, bool unit_stride) {
     auto* p = new (vrek_malloc(sizeof(ComplexPlan))) ComplexPlan();
     p->pub = {static_cast<int>(e->n), 1, e->dir, flags};
     p->kind = PlanKind::complex1d;
     p->print = print_complex_plan;
     p->engine = e;
     p->lanes = batch_lanes(*e, flags);
-    p->scratch_bytes = call_scratch_bytes(*e, p->lanes, true);
-    p->scratch = (flags & VREK_FLAG_128) ? nullptr : vrek_malloc(p->scratch_bytes);
+    const bool thread_safe = (flags & VREK_FLAG_128) != 0;
+    p->unit_only = unit_stride && !thread_safe;
+    p->scratch_bytes = p->unit_only ? call_scratch_bytes(*e, p->lanes, runs_in_blocks(p->lanes, 2, 1, 1), false)
+                                    : call_scratch_bytes(*e, p->lanes, true, true);
+    p->scratch = thread_safe ? nullptr : vrek_malloc(p->scratch_bytes);
     return p;
 }
 

@@ -14,16 +14,25 @@ struct ComplexPlan : PlanRecordBase {
     void* scratch;       // owned; null for thread-safe plans
     std::size_t scratch_bytes;
     int lanes;           // transforms per batched block; 1: one at a time
+    bool unit_only;      // owned scratch fits unit-stride calls only
 };
 
 // Transforms of a batch vectorised together; 1 without batching.
 int batch_lanes(const Engine& e, int flags);
 
-// Bytes of scratch one call needs (howmany > 1 when batches may be used).
-std::size_t call_scratch_bytes(const Engine& e, int lanes, bool batched);
+// Bytes of scratch one call needs: blocks when it may run batches in blocks
+// of lanes, strided when its data must be gathered.
+std::size_t call_scratch_bytes(const Engine& e, int lanes, bool blocks, bool strided);
+
+// Whether a batch runs in blocks of lanes: vector kernels run unit-stride
+// transforms well one at a time, and the batched path pays where the data
+// must be gathered anyway.
+bool runs_in_blocks(int lanes, int howmany, long long is, long long os);
 
 // A record for e (taking over one reference of it) with the caller's flags.
-ComplexPlan* make_plan_record(Engine* e, int flags);
+// unit_stride: only ever called with unit strides, so the owned scratch
+// needs no gather buffer, nor a block when such batches run one at a time.
+ComplexPlan* make_plan_record(Engine* e, int flags, bool unit_stride = false);
 void destroy_plan_record(ComplexPlan* p);
 
 // The complex record behind a handle; ends the program on a null handle

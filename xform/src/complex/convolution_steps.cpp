@@ -48,16 +48,16 @@ public:
     bool in_place_ok() const override { return true; }
 
 protected:
-    // u <- F(conj(F(u) S)): the cyclic convolution of u with the kernel,
+    // F(conj(F(u) S)): the cyclic convolution of u with the kernel,
     // conjugated (the callers fold that conjugation into their last product).
-    // Returns F(u)[0], the sum of u.
+    // The result lands in u or in sub's first m elements; returns which.
+    // dc gets F(u)[0], the sum of u.
     template <class T>
-    cplx<T> convolve(cplx<T>* u, cplx<T>* sub) const {
-        fwd_.execute(u, u, sub);
-        const cplx<T> dc = u[0];
-        mul_conj_spectrum(u);
-        fwd_.execute(u, u, sub);
-        return dc;
+    const cplx<T>* convolve(cplx<T>* u, cplx<T>* sub, cplx<T>& dc) const {
+        const cplx<T>* f = fwd_.execute_between(u, sub);
+        dc = f[0];
+        mul_conj_spectrum(f, u);
+        return fwd_.execute_between(u, sub);
     }
 
     const bool forward_;
@@ -67,13 +67,14 @@ protected:
     const ConvTables* tables_;
 
 private:
-    void mul_conj_spectrum(C* u) const {
-        pointwise_ops().mul[1][1](u, u, tables_->spectrum.data(), static_cast<std::size_t>(m_));
+    // u = conj(f S); f may be u.
+    void mul_conj_spectrum(const C* f, C* u) const {
+        pointwise_ops().mul[1][1](u, f, tables_->spectrum.data(), static_cast<std::size_t>(m_));
     }
     template <class V>
-    void mul_conj_spectrum(cplx<V>* u) const {
+    void mul_conj_spectrum(const cplx<V>* f, cplx<V>* u) const {
         const C* s = tables_->spectrum.data();
-        for (long long k = 0; k < m_; ++k) u[k] = conj(mul(u[k], s[k]));
+        for (long long k = 0; k < m_; ++k) u[k] = conj(mul(f[k], s[k]));
     }
 };
 
@@ -118,11 +119,12 @@ private:
         else
             chirp_in<true>(in, c, u);
         for (long long k = n_; k < m_; ++k) u[k] = {T{}, T{}};
-        convolve(u, work + m_);
+        cplx<T> dc;
+        const cplx<T>* w = convolve(u, work + m_, dc);
         if (forward_)
-            chirp_out<false>(u, c, out);
+            chirp_out<false>(w, c, out);
         else
-            chirp_out<true>(u, c, out);
+            chirp_out<true>(w, c, out);
     }
     // u = x c (forward) or conj(x) c (backward).
     template <bool Back>
@@ -227,12 +229,13 @@ private:
             for (long long q = 0; q < len; ++q) u[q] = in[gather[q]];
         else
             for (long long q = 0; q < len; ++q) u[q] = conj(in[gather[q]]);
-        const cplx<T> sum = convolve(u, work + len);
+        cplx<T> sum;
+        const cplx<T>* w = convolve(u, work + len, sum);
         out[0] = x0 + (forward_ ? sum : conj(sum));
         if (forward_)
-            for (long long s = 0; s < len; ++s) out[scatter[s]] = x0 + conj(u[s]);
+            for (long long s = 0; s < len; ++s) out[scatter[s]] = x0 + conj(w[s]);
         else
-            for (long long s = 0; s < len; ++s) out[scatter[s]] = x0 + u[s];
+            for (long long s = 0; s < len; ++s) out[scatter[s]] = x0 + w[s];
     }
 };
 

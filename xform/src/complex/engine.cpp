@@ -78,10 +78,9 @@ Engine* build(const Recipe& r, int dir, const SubEngineVisitor& v) {
     }
     for (Step* s : e->steps)
         if (s->work_size() > work) work = s->work_size();
-    // execute() uses s1 and s2 (n each) before the steps' work area; a
-    // single step that runs in place needs neither, but keeps the layout.
-    std::size_t buffers = 2 * static_cast<std::size_t>(e->n);
-    if (e->steps.size() == 1 && e->steps[0]->in_place_ok()) buffers = 0;
+    // execute() uses s1 (n elements) before the steps' work area, unless a
+    // single step runs in place.
+    std::size_t buffers = e->single_in_place() ? 0 : static_cast<std::size_t>(e->n);
     e->scratch = buffers + work;
     return e;
 }

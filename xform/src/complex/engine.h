@@ -32,6 +32,15 @@ struct Engine {
     // this->scratch elements and never overlaps in or out.
     template <class T>
     void execute(const cplx<T>* in, cplx<T>* out, cplx<T>* scratch) const;
+
+    // One transform of buf, left in buf or in the first n elements of
+    // scratch, whichever the last step wrote; returns that one.  Saves the
+    // copy execute() needs in place, for callers that can read either.
+    template <class T>
+    cplx<T>* execute_between(cplx<T>* buf, cplx<T>* scratch) const;
+
+    // A lone step that runs in place needs no buffer of execute()'s own.
+    bool single_in_place() const { return steps.size() == 1 && steps[0]->in_place_ok(); }
 };
 
 // Called with every sub-engine of an engine that acquire_engine returns,
@@ -57,31 +66,53 @@ void Engine::execute(const cplx<T>* in, cplx<T>* out, cplx<T>* sc) const {
         if (in != out) out[0] = in[0];
         return;
     }
-    if (count == 1 && steps[0]->in_place_ok()) {
+    if (single_in_place()) {
         steps[0]->run(in, out, sc);
         return;
     }
     cplx<T>* s1 = sc;
-    cplx<T>* s2 = sc + n;
-    cplx<T>* work = sc + 2 * n;
+    cplx<T>* work = sc + n;
     if (count == 1) {
         if (in != out) {
             steps[0]->run(in, out, work);
             return;
         }
-        steps[0]->run(in, s2, work);
-        for (long long j = 0; j < n; ++j) out[j] = s2[j];
+        steps[0]->run(in, s1, work);
+        for (long long j = 0; j < n; ++j) out[j] = s1[j];
         return;
     }
-    // The last step writes out; earlier ones alternate with s1.  In place,
-    // the first step must not write the input it reads, so it goes to s2.
+    // The last step writes out; earlier ones alternate with s1.  In place
+    // with an odd count the first step would overwrite its own input, so
+    // the input moves to s1 first; one copy buys the second buffer.
     const cplx<T>* src = in;
+    if (in == out && count % 2 == 1) {
+        for (long long j = 0; j < n; ++j) s1[j] = in[j];
+        src = s1;
+    }
     for (std::size_t p = 0; p < count; ++p) {
         cplx<T>* dst = ((count - 1 - p) % 2 == 0) ? out : s1;
-        if (p == 0 && dst == in) dst = s2;
         steps[p]->run(src, dst, work);
         src = dst;
     }
+}
+
+template <class T>
+cplx<T>* Engine::execute_between(cplx<T>* buf, cplx<T>* sc) const {
+    const std::size_t count = steps.size();
+    if (count == 0) return buf;
+    if (single_in_place()) {
+        steps[0]->run(buf, buf, sc);
+        return buf;
+    }
+    cplx<T>* other = sc;
+    cplx<T>* work = sc + n;
+    cplx<T>* src = buf;
+    for (std::size_t p = 0; p < count; ++p) {
+        cplx<T>* dst = src == buf ? other : buf;
+        steps[p]->run(src, dst, work);
+        src = dst;
+    }
+    return src;
 }
 
 }  // namespace vrk::cx

@@ -14,33 +14,32 @@ using Index = std::ptrdiff_t;
 // Per-call scratch of a thread-safe plan: on the stack when small.
 constexpr std::size_t kStackScratchBytes = 16384;
 
-// Vector kernels run unit-stride transforms well one at a time; the
-// batched path pays where the data must be gathered anyway.
 bool batched(const ComplexPlan& p, int howmany, Index is, Index os) {
-    if (howmany < 2 || p.lanes < 2) return false;
-    return !(cpu_has_avx2() && is == 1 && os == 1);
+    return runs_in_blocks(p.lanes, howmany, is, os);
 }
 
+// sc: a gather buffer of n elements, then the engine's scratch; unit
+// strides need only the latter.
 void run_single(const Engine& e, const C* in, Index is, C* out, Index os, bool in_place, C* sc) {
     const Index n = static_cast<Index>(e.n);
-    C* work = sc + 2 * n;
     if (is == 1 && os == 1) {
-        e.execute(in, out, work);
+        e.execute(in, out, sc);
         return;
     }
     C* g = sc;
-    C* h = sc + n;
-    const C* src = in;
+    C* esc = sc + n;
+    const C* res = g;
     if (is != 1) {
         for (Index j = 0; j < n; ++j) g[j] = in[j * is];
-        src = g;
+        if (os == 1 && !in_place) {
+            e.execute(g, out, esc);
+            return;
+        }
+        res = e.execute_between(g, esc);
+    } else {
+        e.execute(in, g, esc);
     }
-    if (os == 1 && !in_place) {
-        e.execute(src, out, work);
-        return;
-    }
-    e.execute(src, h, work);
-    for (Index j = 0; j < n; ++j) out[j * os] = h[j];
+    for (Index j = 0; j < n; ++j) out[j * os] = res[j];
 }
 
 // L transforms at once: element j of transform l is lane l of block[j].
@@ -50,8 +49,7 @@ void run_block(const Engine& e, GatherFn gather, ScatterFn scatter, const C* in,
     const Index n = static_cast<Index>(e.n);
     auto* block = static_cast<cplx<V>*>(sc);
     gather(in, is, idist, block, n);
-    e.execute(block, block, block + n);
-    scatter(block, out, os, odist, n);
+    scatter(e.execute_between(block, block + n), out, os, odist, n);
 }
 
 const LaneMoves& lane_moves() {
@@ -95,12 +93,14 @@ extern "C" void vrek(vrek_plan plan, int howmany, vrek_complex* in, int istride,
     }
     C* cin = reinterpret_cast<C*>(in);
     C* cout = reinterpret_cast<C*>(out);
+    const bool strided = istride != 1 || ostride != 1;
+    if (strided && p->unit_only) vrek_die("vrek: plan for unit strides called with strides\n");
     const bool in_blocks = batched(*p, howmany, istride, ostride);
     void* sc = p->scratch;
     void* heap = nullptr;
     alignas(64) unsigned char stack[kStackScratchBytes];
     if (!sc) {
-        std::size_t bytes = call_scratch_bytes(*p->engine, p->lanes, in_blocks);
+        std::size_t bytes = call_scratch_bytes(*p->engine, p->lanes, in_blocks, strided);
         sc = bytes <= sizeof stack ? static_cast<void*>(stack) : (heap = vrek_malloc(bytes));
     }
     run(*p, howmany, cin, istride, idist, cout, ostride, odist, in_place, sc);

@@ -29,11 +29,12 @@ void visit_sub_engine(const Engine& e, void* context) {
 }
 
 // A plan built from r; the hook sees its sub-plans and then the plan.
-ComplexPlan* build_plan(const Recipe& r, int dir, int flags) {
+// A hook may run the plan on any strides, so it sees full scratch.
+ComplexPlan* build_plan(const Recipe& r, int dir, int flags, bool unit_stride) {
     int context = flags;
     Engine* e = acquire_engine(r, dir, {visit_sub_engine, &context});
     if (!e) return nullptr;
-    ComplexPlan* p = make_plan_record(e, flags);
+    ComplexPlan* p = make_plan_record(e, flags, unit_stride && !vrek_plan_hook);
     show_to_hook(p);
     return p;
 }
@@ -87,17 +88,18 @@ double time_candidate(vrek_plan p, const Bench& b, double best_so_far) {
     return best;
 }
 
-ComplexPlan* measure(int n, int dir, int flags, vrek_complex* in, int istride, vrek_complex* out, int ostride) {
+ComplexPlan* measure(int n, int dir, int flags, vrek_complex* in, int istride, vrek_complex* out, int ostride,
+                     bool unit_stride) {
     const int limit = n >= (1 << 18) ? 4 : 8;
     Vector<Recipe> candidates = candidate_recipes(n, limit);
-    if (candidates.size() == 1) return build_plan(candidates[0], dir, flags);
+    if (candidates.size() == 1) return build_plan(candidates[0], dir, flags, unit_stride);
     Bench bench = make_bench(n, in, istride, out, ostride);
     // Losers are destroyed only at the end, so no two candidates share an address.
     Vector<ComplexPlan*> built;
     ComplexPlan* best = nullptr;
     double best_time = 1e300;
     for (const Recipe& r : candidates) {
-        ComplexPlan* p = build_plan(r, dir, flags);
+        ComplexPlan* p = build_plan(r, dir, flags, unit_stride);
         if (!p) continue;
         built.push_back(p);
         double t = time_candidate(reinterpret_cast<vrek_plan>(p), bench, best_time);
@@ -112,28 +114,28 @@ ComplexPlan* measure(int n, int dir, int flags, vrek_complex* in, int istride, v
     return best;
 }
 
-ComplexPlan* from_wisdom(const wisdom::Key& key, int dir, int flags) {
+ComplexPlan* from_wisdom(const wisdom::Key& key, int dir, int flags, bool unit_stride) {
     String text;
     if (!wisdom::lookup(key, text)) return nullptr;
     Recipe r;
     if (!recipe_from_text(text, r) || !recipe_solves(r, key.n)) return nullptr;
-    return build_plan(r, dir, flags);
+    return build_plan(r, dir, flags, unit_stride);
 }
 
 }  // namespace
 
 vrek_plan create_complex_plan(int n, int dir, int flags, vrek_complex* in, int istride, vrek_complex* out,
-                              int ostride) {
+                              int ostride, bool unit_stride) {
     if (n < 1 || (dir != VREK_FORWARD && dir != VREK_BACKWARD)) return nullptr;
     const bool wise = (flags & VREK_USE_WISDOM) != 0;
     wisdom::Key key = wisdom::make_key("cplx", n, dir, flags & kWisdomFlagBits);
-    ComplexPlan* p = wise ? from_wisdom(key, dir, flags) : nullptr;
+    ComplexPlan* p = wise ? from_wisdom(key, dir, flags, unit_stride) : nullptr;
     if (!p) {
         if (flags & VREK_MEASURE) {
-            p = measure(n, dir, flags, in, istride, out, ostride);
+            p = measure(n, dir, flags, in, istride, out, ostride, unit_stride);
             if (p && wise) wisdom::record(key, recipe_to_text(p->engine->recipe));
         } else {
-            p = build_plan(estimate_recipe(n), dir, flags);
+            p = build_plan(estimate_recipe(n), dir, flags, unit_stride);
         }
     }
     return reinterpret_cast<vrek_plan>(p);

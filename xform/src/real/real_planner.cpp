@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "complex/planner.h"
 #include "real_plan.h"
 #include "split.h"
 #include "rvrek.h"
@@ -101,7 +102,9 @@ RealPlan* create_plan(int n, int dir, int flags) {
     i64 group = (algorithm == Algorithm::paired && !(flags & VREK_NO_BATCHING)) ? 2 : 1;
     if (flags & VREK_USE_WISDOM) apply_wisdom(n, dir, flags, chunk, group);
 
-    vrek_plan sub = vrek_create_plan(static_cast<int>(len), dir, flags & kSubFlagMask);
+    // Called only on unit strides, so its scratch can skip the strided block.
+    vrek_plan sub = cx::create_complex_plan(static_cast<int>(len), dir, flags & kSubFlagMask, nullptr, 0, nullptr, 0,
+                                            true);
     if (!sub) return nullptr;
 
     RealPlan* p = make_object<RealPlan>();
