@@ -5,7 +5,7 @@
 #include <stdint.h>
 
 #include "vrek.h"
-#include "size_spec.h"
+#include "size_record.h"
 
 /* Defined by each program: "vrek" or "rvrek". */
 extern const char *prog_name;

@@ -40,6 +40,11 @@ double time_diff_seconds(vrek_time later, vrek_time earlier)
     return d.tv_sec + d.tv_usec * 1.0e-6;
 }
 
+int speed_plan_flags(int layout)
+{
+    return speed_flag | layout | wisdom_flag | speed_extra_flags;
+}
+
 double seconds_since(vrek_time t0)
 {
     return time_diff_seconds(vrek_gettimeofday_get_time(), t0);

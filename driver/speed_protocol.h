@@ -19,6 +19,10 @@ typedef vrek_time (*speed_clock_fn)(void);
 double speed_timing_loop(speed_run_fn run, void *ctx);
 double speed_timing_loop_with_clock(speed_run_fn run, void *ctx, speed_clock_fn clock);
 
+/* Flags of a speed-test plan: the speed planner flag, the layout flag
+ * (0 or VREK_IN_PLACE), wisdom and the extra flags of -N. */
+int speed_plan_flags(int layout);
+
 /* Seconds elapsed on the library clock since t0. */
 double seconds_since(vrek_time t0);
 

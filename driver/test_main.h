@@ -2,7 +2,7 @@
 #ifndef TEST_MAIN_H
 #define TEST_MAIN_H
 
-#include "size_spec.h"
+#include "size_record.h"
 
 void test_init(int *argc, char ***argv);
 int get_option(int argc, char **argv, char *argval, int argval_maxlen);

@@ -42,7 +42,7 @@ void test_speed_aux(int n, int dir, int flags, int specific)
     struct real_speed_case c = {};
     c.in = (double *)vrek_malloc((size_t)count * sizeof(double));
     c.out = (double *)vrek_malloc((size_t)count * sizeof(double));
-    int plan_flags = speed_flag | flags | wisdom_flag | speed_extra_flags;
+    int plan_flags = speed_plan_flags(flags);
 
     vrek_time t0 = vrek_gettimeofday_get_time();
     if (specific)
@@ -77,7 +77,7 @@ void test_speed_nd_aux(struct size_spec spec, int dir, int flags, int specific)
     int64_t count = speed_elements(points, howmany_fields, sizeof(double));
     struct real_speed_case c = {};
     c.in = (double *)vrek_malloc((size_t)count * sizeof(double));
-    int plan_flags = speed_flag | flags | VREK_IN_PLACE | wisdom_flag | speed_extra_flags;
+    int plan_flags = speed_plan_flags(flags | VREK_IN_PLACE);
 
     vrek_time t0 = vrek_gettimeofday_get_time();
     if (specific)
@@ -89,12 +89,11 @@ void test_speed_nd_aux(struct size_spec spec, int dir, int flags, int specific)
     if (!c.plan_nd)
         fatal("can't create plan");
     report_planner_time(planner_time);
-    if (verbose > 1)
+    if (verbose > 1) {
         printf("\n");
-    if (verbose > 1)
         rvreknd_print_plan(c.plan_nd);
-    if (verbose > 1)
         printf("\n");
+    }
 
     zero_array(count, c.in);
     double per = speed_timing_loop(dir == VREK_FORWARD ? run_real_to_complex : run_complex_to_real, &c);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "driver.h"
-#include "size_spec.h"
+#include "size_record.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "plan_record.h"
 #include "recipe.h"
-#include "spectrum.h"
+#include "line_layouts.h"
 #include "complex/roots.h"
 #include "vrek.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "complex/kernel_table.h"
-#include "spectrum.h"
+#include "line_layouts.h"
 
 namespace vrk::real {
 

@@ -1,6 +1,6 @@
 /* A transform size: a length or the shape of a row-major array. */
-#ifndef SIZE_SPEC_H
-#define SIZE_SPEC_H
+#ifndef SIZE_RECORD_H
+#define SIZE_RECORD_H
 
 #define MAX_RANK 20
 
