@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "vrek.h"
+#include <vrek/vrek.h>
 
 #ifdef VREK_BENCH_HAVE_GSL
 #include <gsl/gsl_errno.h>

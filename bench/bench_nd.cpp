@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vrek.h"
+#include <vrek/vrek.h>
 
 namespace {
 

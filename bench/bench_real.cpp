@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "rvrek.h"
-#include "vrek.h"
+#include <vrek/rvrek.h>
+#include <vrek/vrek.h>
 
 #ifdef VREK_BENCH_HAVE_GSL
 #include <gsl/gsl_fft_halfcomplex.h>

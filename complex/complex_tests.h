@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "vrek.h"
+#include <vrek/vrek.h>
 
 /* Unit-stride complex arrays of n elements. */
 void zero_array(int64_t n, vrek_complex *a);

@@ -5,7 +5,7 @@
 #include "driver.h"
 #include "planner_stress.h"
 #include "test_main.h"
-#include "vrek.h"
+#include <vrek/vrek.h>
 
 static void *create_complex(int n, int dir, int flags)
 {

@@ -7,7 +7,7 @@
 #include "driver.h"
 #include "speed_protocol.h"
 #include "test_main.h"
-#include "vrek.h"
+#include <vrek/vrek.h>
 
 struct complex_speed_case {
     vrek_plan plan;

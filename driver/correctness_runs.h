@@ -4,7 +4,7 @@
 #ifndef CORRECTNESS_RUNS_H
 #define CORRECTNESS_RUNS_H
 
-#include "vrek.h"
+#include <vrek/vrek.h>
 
 /* Supplied by the test module. */
 void test_out_of_place(int n, int istride, int ostride, int howmany, int dir, vrek_plan ref_plan, int specific);

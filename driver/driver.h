@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "vrek.h"
+#include <vrek/vrek.h>
 #include "size_record.h"
 
 /* Defined by each program: "vrek" or "rvrek". */

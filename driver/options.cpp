@@ -47,8 +47,8 @@ static void print_version(void)
     printf("vrek is copyright (c) the vrek authors.\n");
     printf("It comes WITHOUT ANY WARRANTY, to the extent permitted by law.  You may\n");
     printf("redistribute it under the terms of the licence that comes with it.\n");
-    printf("More about vrek: the README file and the headers xform/vrek.h and\n");
-    printf("xform/rvrek.h in its source tree.\n");
+    printf("More about vrek: the README file and the headers <vrek/vrek.h> and\n");
+    printf("<vrek/rvrek.h>.\n");
 }
 
 int default_get_option(int argc, char **argv, char *argval, int argval_maxlen)

@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "vrek.h"
+#include <vrek/vrek.h>
 
 /* Performs one transform call of the case being timed. */
 typedef void (*speed_run_fn)(void *ctx);

@@ -3,8 +3,8 @@
 #include <math.h>
 #include <stdio.h>
 
-#include "rvrek.h"
-#include "vrek.h"
+#include <vrek/rvrek.h>
+#include <vrek/vrek.h>
 
 #define N 64
 

@@ -4,7 +4,7 @@
 #include "driver.h"
 #include "planner_stress.h"
 #include "real_module.h"
-#include "rvrek.h"
+#include <vrek/rvrek.h>
 #include "test_main.h"
 
 static void *create_real(int n, int dir, int flags)

@@ -5,8 +5,8 @@
 
 #include <stdint.h>
 
-#include "rvrek.h"
-#include "vrek.h"
+#include <vrek/rvrek.h>
+#include <vrek/vrek.h>
 
 /* Real arrays: counts in elements, strides in elements. */
 void zero_array(int64_t n, double *a);

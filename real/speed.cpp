@@ -6,7 +6,7 @@
 
 #include "driver.h"
 #include "real_module.h"
-#include "rvrek.h"
+#include <vrek/rvrek.h>
 #include "speed_protocol.h"
 #include "test_main.h"
 

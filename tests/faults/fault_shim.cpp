@@ -9,8 +9,8 @@
 #include <ctime>
 #include <limits>
 
-#include "rvrek.h"
-#include "vrek.h"
+#include <vrek/rvrek.h>
+#include <vrek/vrek.h>
 
 extern "C" {
 vrek_plan __real_vrek_create_plan(int n, int dir, int flags);

@@ -1,0 +1,17 @@
+// Plan creation: wisdom, the cost model or timed candidates, and the hook.
+#pragma once
+
+#include <vrek/vrek.h>
+
+namespace vrk::cx {
+
+// Flag bits that change which plan is best, and so belong to a wisdom key.
+constexpr int kWisdomFlagBits = VREK_IN_PLACE | VREK_FLAG_128 | VREK_NO_BATCHING;
+
+// A plan for n and dir, or null.  With MEASURE, candidates are timed on
+// in/out with the given strides when in is not null, else on own arrays.
+// unit_stride: the caller only runs it on unit strides (see make_plan_record).
+vrek_plan create_complex_plan(int n, int dir, int flags, vrek_complex* in, int istride, vrek_complex* out,
+                              int ostride, bool unit_stride = false);
+
+}  // namespace vrk::cx

@@ -1,0 +1,67 @@
+// Applies a one-dimensional plan along one axis of a strided batch of arrays.
+// The lines of a pass are described as a multi-index (LineSet) and go to the
+// one-dimensional plan as they lie, many per call; lines it cannot address
+// (strides beyond int), and every strided line under kForceBuffered, are
+// gathered a group at a time into aligned scratch and scattered back.  The
+// complex and the real multi-dimensional plans are both built on this.
+#pragma once
+
+#include <cstdint>
+
+#include <vrek/vrek.h>
+
+namespace vrk::nd {
+
+// Enough for a batch index plus every axis of a rank-20 array but one.
+constexpr int kMaxLineDims = 24;
+
+struct LineDim {
+    std::int64_t count;
+    std::int64_t istep;  // in elements, between neighbouring lines in the input
+    std::int64_t ostep;  // the same in the output
+};
+
+// Line number (i_0, ..., i_{d-1}) starts at sum i_k * istep_k in the input
+// and at sum i_k * ostep_k in the output.  No dimensions: a single line.
+struct LineSet {
+    int ndims = 0;
+    LineDim dim[kMaxLineDims];
+
+    // Dimensions of count 1 are dropped; count < 1 is not allowed.
+    void add(std::int64_t count, std::int64_t istep, std::int64_t ostep);
+    std::int64_t lines() const;
+};
+
+// One axis: a plan of length n and the element steps along a line.
+struct AxisStep {
+    vrek_plan plan;
+    std::int64_t n;
+    std::int64_t istride;
+    std::int64_t ostride;
+};
+
+enum AxisOptions : unsigned {
+    kForceBuffered = 1u,  // gather every non-contiguous line, never hand it to the plan strided
+};
+
+// Lines gathered per group for lines of length n when `lines` lines exist.
+std::int64_t group_size(std::int64_t n, std::int64_t lines);
+
+// Scratch elements run_axis needs for groups of `group` lines of length n.
+std::int64_t scratch_elems(std::int64_t n, std::int64_t group);
+
+// True when run_axis would use scratch for these lines.
+bool axis_needs_scratch(const AxisStep& axis, const LineSet& lines, unsigned options);
+
+// Transforms every line from in to out.  in == out with equal steps runs in
+// place; otherwise in is only read and out is written only at line elements.
+// scratch holds scratch_elems(axis.n, group) elements when
+// axis_needs_scratch says so (it may be null otherwise); group >= 1.
+void run_axis(const AxisStep& axis, const LineSet& lines, vrek_complex* in, vrek_complex* out,
+              vrek_complex* scratch, std::int64_t group, unsigned options);
+
+// out[line] = in[line] for every line start: the transform of an array
+// whose every dimension has length 1.
+void copy_points(const LineSet& lines, const vrek_complex* in, vrek_complex* out);
+
+}  // namespace vrk::nd

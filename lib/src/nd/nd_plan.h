@@ -1,0 +1,38 @@
+// The record behind a vreknd_plan: one one-dimensional plan per distinct
+// length, the order of the axis passes and, for forced buffering without
+// VREK_FLAG_128, the scratch its passes gather into.
+#pragma once
+
+#include <cstdint>
+
+#include <vrek/vrek.h>
+
+namespace vrk::nd {
+
+constexpr int kMaxRank = 20;
+
+struct NdPass {
+    int axis;
+    int plan;                 // index into plans
+    std::int64_t n;           // dims[axis]
+    std::int64_t row_stride;  // elements between neighbours along the axis in a unit-stride array
+    std::int64_t group;       // lines per gathered group with the plan's own scratch
+};
+
+}  // namespace vrk::nd
+
+struct vreknd_plan_struct {
+    int rank;
+    int dir;
+    int flags;  // as the caller gave them
+    std::int64_t dims[vrk::nd::kMaxRank];
+    std::int64_t total;  // product of dims
+
+    int nplans;
+    vrek_plan plans[vrk::nd::kMaxRank];  // distinct lengths > 1
+    int npasses;                          // axes of length > 1, transformed last axis first
+    vrk::nd::NdPass passes[vrk::nd::kMaxRank];
+
+    vrek_complex* scratch;  // owned, or null: gathers then use per-call scratch
+    std::int64_t scratch_elems;
+};

@@ -1,0 +1,69 @@
+// One-dimensional real plans: the record behind an rvrek_plan handle and the
+// engine that runs it.  Even n runs on a complex transform of n/2 points
+// (pairs of reals as complex values, then a split with direct twiddles);
+// odd n runs two lines at a time through one complex transform of n points
+// (one line in the real part, the next in the imaginary part), or one line
+// alone when the caller asks for one transform at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "plan_record.h"
+#include "recipe.h"
+#include "line_layouts.h"
+#include "complex/roots.h"
+#include <vrek/vrek.h>
+
+namespace vrk::real {
+
+enum class Algorithm : int { half_length = 1, paired = 2 };
+
+struct RealPlan {
+    PlanRecordBase base;  // first, so that the handle points at pub
+    Algorithm algorithm;
+    i64 n;
+    i64 len;    // length of the complex sub-plan: n/2 (half_length) or n (paired)
+    i64 chunk;  // complex transforms per call of the sub-plan
+    i64 group;  // lines per complex transform: 1, or 2 when paired
+    vrek_plan sub;
+    cx::C* twiddle;         // half_length: exp(dir 2 pi i k/n), k = 0 .. len/2
+    double* split_twiddle;  // the same for the vector split, or null where it does not run
+    vrek_complex* scratch;  // owned by the plan; null for thread-safe plans
+};
+
+// Largest number of lines (or pairs) per sub-plan call.
+constexpr i64 kMaxChunk = 64;
+
+// Builds a plan and hands it to rvrek_plan_hook; null for a bad n or dir,
+// or when the complex library refuses the sub-plan.
+RealPlan* create_plan(int n, int dir, int flags);
+void destroy_plan(RealPlan* plan);
+
+// The record behind a handle; ends the program for a null or complex plan.
+RealPlan& checked(vrek_plan handle, const char* caller);
+
+inline vrek_plan handle_of(RealPlan* p) { return &p->base.pub; }
+inline bool thread_safe(const RealPlan& p) { return (p.base.pub.flags & VREK_FLAG_128) != 0; }
+
+// Complex elements of scratch one engine call needs.
+i64 scratch_elems(const RealPlan& p);
+
+// The plan's structure as a recipe (what wisdom stores).
+Recipe recipe_of(const RealPlan& p);
+
+// Prints the plan's description on stdout, indented by `indent` spaces.
+void describe(const RealPlan& p, int indent);
+
+// howmany lines of n reals (line t at in + t*idist, element j at j*istride)
+// to their spectra.  in is only read; a sink may point into in when every
+// line's output lies within that line's own input.
+template <class Sink>
+void forward(const RealPlan& p, i64 howmany, const double* in, i64 istride, i64 idist, const Sink& out,
+             vrek_complex* scratch);
+
+// howmany spectra to lines of n reals; the same rules with roles swapped.
+template <class Source>
+void backward(const RealPlan& p, i64 howmany, const Source& in, double* out, i64 ostride, i64 odist,
+              vrek_complex* scratch);
+
+}  // namespace vrk::real

@@ -1,0 +1,184 @@
+// Planning of one-dimensional real plans, their wisdom ("real" entries) and
+// their description.  The structure follows from n alone; what the planner
+// chooses is how many lines go through the complex sub-plan per call, and
+// the sub-plan itself comes from the complex planner.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "complex/planner.h"
+#include "real_plan.h"
+#include "split.h"
+#include <vrek/rvrek.h>
+#include "wisdom_store.h"
+
+extern "C" {
+void (*rvrek_plan_hook)(rvrek_plan plan) = nullptr;
+}
+
+namespace vrk::real {
+
+namespace {
+
+constexpr const char* kWisdomKind = "real";
+constexpr const char* kHalfName = "rhalf";
+constexpr const char* kPairedName = "rpair";
+
+// Flags that change which plan is best: only these key the wisdom.
+constexpr int kWisdomFlagMask = VREK_NO_BATCHING;
+// Flags passed on to the complex sub-plan (always run out of place).
+constexpr int kSubFlagMask = VREK_MEASURE | VREK_USE_WISDOM | VREK_FLAG_128 | VREK_NO_BATCHING;
+
+Algorithm algorithm_for(i64 n) { return n % 2 == 0 ? Algorithm::half_length : Algorithm::paired; }
+
+i64 sub_length(Algorithm a, i64 n) { return a == Algorithm::half_length ? n / 2 : n; }
+
+// A few lines per sub-plan call for short lines, where the call's fixed
+// cost matters; one line where a line alone fills the cache.
+i64 default_chunk(i64 len, int flags) {
+    if (flags & VREK_NO_BATCHING) return 1;
+    return std::clamp<i64>(2048 / len, 1, 8);
+}
+
+// rhalf(n, chunk) for even n; rpair(n, chunk, lines per complex transform)
+// for odd n.  One transform at a time means chunk 1 and no pairing.
+bool recipe_fits(int n, int flags, const Recipe& r, i64& chunk, i64& group) {
+    const bool half = algorithm_for(n) == Algorithm::half_length;
+    const bool alone = (flags & VREK_NO_BATCHING) != 0;
+    if (r.name != (half ? kHalfName : kPairedName) || !r.children.empty() || r.params.size() != (half ? 2u : 3u))
+        return false;
+    if (r.params[0] != n || r.params[1] < 1 || r.params[1] > kMaxChunk || (alone && r.params[1] != 1)) return false;
+    group = half ? 1 : r.params[2];
+    if (!half && (group < 1 || group > 2 || (alone && group != 1))) return false;
+    chunk = r.params[1];
+    return true;
+}
+
+bool validate_wisdom(const wisdom::Key& key, const Recipe& recipe) {
+    i64 chunk, group;
+    return key.n >= 1 && recipe_fits(key.n, key.flags, recipe, chunk, group);
+}
+
+struct RegisterValidator {
+    RegisterValidator() { wisdom::register_validator(kWisdomKind, validate_wisdom); }
+} register_validator_at_start;
+
+wisdom::Key key_for(int n, int dir, int flags) {
+    return wisdom::make_key(kWisdomKind, n, dir, flags & kWisdomFlagMask);
+}
+
+// The structure wisdom holds for this problem, if any fits it.
+void apply_wisdom(int n, int dir, int flags, i64& chunk, i64& group) {
+    String text;
+    if (!wisdom::lookup(key_for(n, dir, flags), text)) return;
+    Recipe r;
+    i64 c, g;
+    if (!recipe_from_text(text, r) || !recipe_fits(n, flags, r, c, g)) return;
+    chunk = c;
+    group = g;
+}
+
+void print_record(const PlanRecordBase* base) {
+    describe(*reinterpret_cast<const RealPlan*>(base), 0);
+}
+
+}  // namespace
+
+Recipe recipe_of(const RealPlan& p) {
+    Recipe r;
+    r.name = p.algorithm == Algorithm::half_length ? kHalfName : kPairedName;
+    r.params.push_back(p.n);
+    r.params.push_back(p.chunk);
+    if (p.algorithm == Algorithm::paired) r.params.push_back(p.group);
+    return r;
+}
+
+RealPlan* create_plan(int n, int dir, int flags) {
+    if (n < 1 || (dir != VREK_FORWARD && dir != VREK_BACKWARD)) return nullptr;
+    const Algorithm algorithm = algorithm_for(n);
+    const i64 len = sub_length(algorithm, n);
+    i64 chunk = default_chunk(len, flags);
+    i64 group = (algorithm == Algorithm::paired && !(flags & VREK_NO_BATCHING)) ? 2 : 1;
+    if (flags & VREK_USE_WISDOM) apply_wisdom(n, dir, flags, chunk, group);
+
+    // Called only on unit strides, so its scratch can skip the strided block.
+    vrek_plan sub = cx::create_complex_plan(static_cast<int>(len), dir, flags & kSubFlagMask, nullptr, 0, nullptr, 0,
+                                            true);
+    if (!sub) return nullptr;
+
+    RealPlan* p = make_object<RealPlan>();
+    p->base.pub = {n, 1, dir, flags};
+    p->base.kind = PlanKind::real1d;
+    p->base.print = print_record;
+    p->algorithm = algorithm;
+    p->n = n;
+    p->len = len;
+    p->chunk = chunk;
+    p->group = group;
+    p->sub = sub;
+    p->twiddle = nullptr;
+    p->split_twiddle = nullptr;
+    p->scratch = nullptr;
+    if (algorithm == Algorithm::half_length) {
+        const i64 count = len / 2 + 1;
+        p->twiddle = static_cast<cx::C*>(vrek_malloc(sizeof(cx::C) * count));
+        for (i64 k = 0; k < count; ++k) p->twiddle[k] = cx::unit_root(dir * k, n);
+        if (have_avx2_split()) p->split_twiddle = make_split_twiddles(p->twiddle, len);
+    }
+    if (!thread_safe(*p))
+        p->scratch = static_cast<vrek_complex*>(vrek_malloc(sizeof(vrek_complex) * scratch_elems(*p)));
+
+    if (void (*hook)(rvrek_plan) = rvrek_plan_hook) hook(handle_of(p));
+
+    if ((flags & VREK_USE_WISDOM) && (flags & VREK_MEASURE))
+        wisdom::record(key_for(n, dir, flags), recipe_to_text(recipe_of(*p)));
+    return p;
+}
+
+void destroy_plan(RealPlan* p) {
+    if (!p) return;
+    vrek_destroy_plan(p->sub);
+    vrek_free(p->twiddle);
+    vrek_free(p->split_twiddle);
+    vrek_free(p->scratch);
+    p->base.kind = PlanKind{0};
+    destroy_object(p);
+}
+
+RealPlan& checked(vrek_plan handle, const char* caller) {
+    char msg[160];
+    if (!handle) {
+        std::snprintf(msg, sizeof msg, "%s: null plan\n", caller);
+        vrek_die(msg);
+    }
+    if (record_of(handle)->kind != PlanKind::real1d) {
+        std::snprintf(msg, sizeof msg, "%s: not a real one-dimensional plan (a complex plan?)\n", caller);
+        vrek_die(msg);
+    }
+    return *reinterpret_cast<RealPlan*>(handle);
+}
+
+void describe(const RealPlan& p, int indent) {
+    const char* dir = p.base.pub.dir == VREK_FORWARD ? "REAL_TO_COMPLEX" : "COMPLEX_TO_REAL";
+    std::printf("%*sreal plan n = %lld, %s: %s\n", indent, "", static_cast<long long>(p.n), dir,
+                recipe_to_text(recipe_of(p)).c_str());
+    if (p.algorithm == Algorithm::half_length)
+        std::printf("%*s  complex transform of n/2 = %lld points on pairs of reals, split with %lld direct twiddles\n",
+                    indent, "", static_cast<long long>(p.len), static_cast<long long>(p.len / 2 + 1));
+    else if (p.group == 2)
+        std::printf("%*s  complex transform of %lld points on two lines at once (real and imaginary part)\n", indent,
+                    "", static_cast<long long>(p.len));
+    else
+        std::printf("%*s  complex transform of %lld points on one line (zero imaginary part)\n", indent, "",
+                    static_cast<long long>(p.len));
+    std::printf("%*s  up to %lld complex transforms per sub-plan call; scratch of %lld complex values %s\n", indent, "",
+                static_cast<long long>(p.chunk),
+                static_cast<long long>(scratch_elems(p)),
+                thread_safe(p) ? "allocated per call (thread-safe)" : "owned by the plan");
+    std::printf("%*s  complex sub-plan:\n", indent, "");
+    std::fflush(stdout);
+    vrek_print_plan(p.sub);
+}
+
+}  // namespace vrk::real
