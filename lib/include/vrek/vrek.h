@@ -93,6 +93,14 @@ int vrek_import_wisdom_from_string(const char *input_string);
 int vrek_import_wisdom_from_file(FILE *input_file);
 void vrek_forget_wisdom(void);
 
+/* Threads: plans created after vrek_set_threads(k) run each call on up to k
+ * threads; 0 means one per processor this process may run on (its CPU
+ * affinity).  A negative count is refused: non-zero return, nothing changes.
+ * The default is 1, which starts no thread.  Results are bit-for-bit the same
+ * for every count.  vrek_get_threads returns the count in force. */
+int vrek_set_threads(int nthreads);
+int vrek_get_threads(void);
+
 /* Memory: 64-byte aligned, never null (exhaustion ends the program). */
 void *vrek_malloc(size_t n);
 void vrek_free(void *p);

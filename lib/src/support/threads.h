@@ -1,0 +1,37 @@
+// The library's one thread engine.  Plans record the count in force when they
+// are created; work is split here only into independent pieces (transforms of
+// a batch, lines of an axis, blocks of a pass), so kernels never see threads
+// and the split never changes the arithmetic.
+#pragma once
+
+#include <cstdint>
+
+namespace vrk::threads {
+
+// The count set by vrek_set_threads (0 already resolved to the processors
+// this process may run on); 1 by default.
+int count_in_force();
+
+// Processors available to this process (its CPU affinity).
+int available_processors();
+
+using RangeBody = void (*)(void* context, std::int64_t begin, std::int64_t end, int worker);
+
+// Calls body over [0, count) in contiguous chunks on up to nthreads threads;
+// worker (0 <= worker < nthreads) names the thread's scratch.  Every chunk
+// boundary but the last is a multiple of align, so an item runs the same
+// code path whatever the split.  Chunks smaller than min_chunk items are not
+// worth a thread: small work stays on the calling thread.  Runs on the
+// calling thread alone when nthreads <= 1.  Returns when every chunk is done.
+void run_range(int nthreads, std::int64_t count, std::int64_t align, std::int64_t min_chunk, RangeBody body,
+               void* context);
+
+// The same with any callable f(begin, end, worker).
+template <class F>
+void parallel_for(int nthreads, std::int64_t count, std::int64_t align, std::int64_t min_chunk, F&& f) {
+    run_range(
+        nthreads, count, align, min_chunk,
+        [](void* c, std::int64_t b, std::int64_t e, int w) { (*static_cast<F*>(c))(b, e, w); }, &f);
+}
+
+}  // namespace vrk::threads
