@@ -3,7 +3,8 @@
 #   release   GCC, Release, the whole suite                       build/
 #   sanitize  GCC, AddressSanitizer + UndefinedBehaviorSanitizer   build-sanitize/
 #   clang     Clang, Release, the whole suite                     build-clang/
-#   portable  GCC, portable kernels only (no AVX2), whole suite   build-portable/
+#   portable  GCC, portable kernels only (no AVX2), static library only,
+#             the whole suite                                     build-portable/
 # Settings (environment):
 #   VREK_SKIP_<PASS>=1  skip a pass, e.g. VREK_SKIP_SANITIZE=1 or VREK_SKIP_CLANG=1
 #   VREK_PASSES="..."   run only these passes, e.g. VREK_PASSES="release portable"
