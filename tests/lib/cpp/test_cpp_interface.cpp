@@ -212,6 +212,19 @@ TEST(CppInterface, RealResultsEqualTheCApiBitForBit) {
     EXPECT_EQ(std::memcmp(a.data(), spectrum_c.data(), a.size() * sizeof(double)), 0);
 }
 
+// Three interleaved transforms in the padded layout (stride 3, distance 1)
+// span 96 doubles in both views of a 4 x 6 array.
+TEST(CppInterface, InterleavedInPlaceRealBatchesEqualTheCApi) {
+    vrekpp::real_nd_plan p({4, 6}, direction::forward, vrekpp::flags::in_place);
+    std::vector<double> a = ramp_real(96), a_c = a;
+    EXPECT_THROW(p.batch(3, a.data(), 95, {3, 1}), std::invalid_argument);
+    p.batch(3, a.data(), a.size(), {3, 1});
+    rvreknd_plan q = rvrek2d_create_plan(4, 6, VREK_FORWARD, VREK_IN_PLACE);
+    rvreknd_real_to_complex(q, 3, a_c.data(), 3, 1, nullptr, 0, 0);
+    rvreknd_destroy_plan(q);
+    EXPECT_TRUE(same_bits(a, a_c));
+}
+
 TEST(CppInterface, WisdomAndThreadsGoThroughTheLibrary) {
     vrekpp::forget_wisdom();
     { vrekpp::complex_plan p(360, direction::forward, vrekpp::flags::measure | vrekpp::flags::use_wisdom); }
