@@ -3,7 +3,7 @@
 # Usage: install-deps.sh [--bench]
 set -euo pipefail
 packages=(cmake make g++ libgtest-dev)
-[ "${1:-}" = "--bench" ] && packages+=(libbenchmark-dev libgsl-dev)
+[ "${1:-}" = "--bench" ] && packages+=(libbenchmark-dev libgsl-dev libeigen3-dev python3-numpy python3-scipy gnuplot-nox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
