@@ -101,8 +101,10 @@ void full_suite(int howmany, std::vector<Case>& out) {
         out.push_back(multi_d(dims, false));
     for (int n : {16, 64, 256, 1024, 1000}) out.push_back(batch(n, howmany));
     // The rest of the powers of two, for the plots.
+    const size_t named = out.size();
     add_1d(out, powers_of_two(16, 1 << 20), false);
     add_1d(out, powers_of_two(16, 1 << 20), true);
+    for (size_t k = named; k < out.size(); ++k) out[k].plot_only = true;
 }
 
 void quick_suite(int howmany, std::vector<Case>& out) {

@@ -13,6 +13,7 @@ struct Case {
     bool real = false;  // real input (real-to-complex), else complex
     std::vector<int> dims;
     int howmany = 1;  // > 1: a batch of contiguous transforms, idist = n, out of place
+    bool plot_only = false;  // fills the plots in; listed apart from the suite's named cases
 
     long long points() const;  // elements of one transform
     // The conventional flop count of the whole call: 5 N log2 N per

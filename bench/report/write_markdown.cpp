@@ -52,15 +52,20 @@ std::vector<std::string> peers_present(const std::vector<CaseResult>& results) {
     return v;
 }
 
-void speed_table(std::ostream& f, const RunInfo& run, const std::vector<CaseResult>& results) {
-    const std::vector<std::string> peers = peers_present(results);
+void speed_table(std::ostream& f, const RunInfo& run, const std::vector<CaseResult>& all, bool plot_only) {
+    std::vector<const CaseResult*> rows;
+    for (const CaseResult& r : all)
+        if (r.c.plot_only == plot_only) rows.push_back(&r);
+    if (rows.empty()) return;
+    const std::vector<std::string> peers = peers_present(all);
     f << "| case | vrek | MEASURE / ESTIMATE |";
     for (const std::string& p : peers) f << ' ' << p << " |";
     if (!peers.empty()) f << " vrek / best peer |";
     f << "\n|---|---:|---:|";
     for (size_t k = 0; k < peers.size() + (peers.empty() ? 0 : 1); ++k) f << "---:|";
     f << '\n';
-    for (const CaseResult& r : results) {
+    for (const CaseResult* row : rows) {
+        const CaseResult& r = *row;
         const Entry* best = vrek_best(r);
         f << "| " << case_label(r.c) << " | " << speed_cell(run, r, best) << " | "
           << ratio_cell(vrek_entry(r, "measure"), vrek_entry(r, "estimate")) << " |";
@@ -144,8 +149,9 @@ void write_markdown(const std::string& path, const RunInfo& run, const std::vect
     f << "- Speed: 5 N log2 N / t in GFLOP/s (half that for real input; per transform for batches), with % of the"
          " peak; t is the median of "
       << run.protocol.samples << " samples of at least " << fmt("%g", run.protocol.min_sample_seconds * 1e3)
-      << " ms each, libraries interleaved sample by sample. vrek: the faster of its MEASURE and ESTIMATE plans, out"
-         " of place.\n";
+      << " ms each, " << (run.suite == "threads" ? "thread counts" : "libraries")
+      << " interleaved sample by sample."
+      << (run.suite == "threads" ? "" : " vrek: the faster of its MEASURE and ESTIMATE plans, out of place.") << "\n";
     for (const auto& [lib, ver] : run.peer_versions) f << "- " << lib << " " << ver << "\n";
     for (const auto& [lib, why] : run.peers_missing) f << "- not compared: " << lib << " (" << why << ")\n";
     std::set<std::string> reasons;
@@ -158,7 +164,11 @@ void write_markdown(const std::string& path, const RunInfo& run, const std::vect
         return;
     }
     if (run.suite != "planner") {
-        speed_table(f, run, results);
+        speed_table(f, run, results, false);
+        if (std::any_of(results.begin(), results.end(), [](const CaseResult& r) { return r.c.plot_only; })) {
+            f << "\n## The other powers of two, for the plots\n\n";
+            speed_table(f, run, results, true);
+        }
         if (std::any_of(results.begin(), results.end(), [](const CaseResult& r) { return r.c.batch(); })) {
             f << "\n## Batches, per transform\n\n";
             batch_table(f, run, results);
