@@ -3,7 +3,7 @@
 # to one core: vrek against the FFT libraries found on the machine, written as
 # CSV, JSON, Markdown and gnuplot plots into build-bench/report/.
 #
-# Usage: scripts/run-bench.sh [--quick] [--suite NAME] [--filter RE[,RE]] [--cores LIST]
+# Usage: scripts/run-bench.sh [--quick] [--suite NAME] [--filter F[,F]] [--cores LIST]
 #                             [--out DIR] [--no-install] [--no-build] [report options...]
 #   --quick        the quick suite (under a minute)
 #   --suite NAME   full (default), quick, threads or planner

@@ -10,7 +10,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include <vrek/vrek.h>
@@ -44,7 +43,9 @@ std::string affinity_text() {
         if (!CPU_ISSET(c, &set)) continue;
         int last = c;
         while (last + 1 < CPU_SETSIZE && CPU_ISSET(last + 1, &set)) ++last;
-        s += (s.empty() ? "" : ",") + std::to_string(c) + (last > c ? "-" + std::to_string(last) : "");
+        if (!s.empty()) s += ',';
+        s.append(std::to_string(c));
+        if (last > c) s.append("-").append(std::to_string(last));
         c = last;
     }
     return s;
@@ -57,16 +58,27 @@ std::string utc_now() {
     return buf;
 }
 
+// A filter matches a name containing it; a leading ^ ties it to the start
+// of the name, a trailing $ to the end.
+bool filter_matches(std::string f, const std::string& name) {
+    const bool start = !f.empty() && f.front() == '^';
+    if (start) f.erase(0, 1);
+    const bool end = !f.empty() && f.back() == '$';
+    if (end) f.pop_back();
+    if (start && end) return name == f;
+    if (start) return name.rfind(f, 0) == 0;
+    if (end) return name.size() >= f.size() && name.compare(name.size() - f.size(), f.size(), f) == 0;
+    return name.find(f) != std::string::npos;
+}
+
 std::vector<Case> selected_cases(const Options& o) {
     std::vector<Case> all;
     suite_cases(o.suite, o.howmany, all);
     if (o.filters.empty()) return all;
-    std::vector<std::regex> res;
-    for (const std::string& f : o.filters) res.emplace_back(f);
     std::vector<Case> picked;
     for (const Case& c : all)
-        for (const std::regex& re : res)
-            if (std::regex_search(c.name, re)) {
+        for (const std::string& f : o.filters)
+            if (filter_matches(f, c.name)) {
                 picked.push_back(c);
                 break;
             }

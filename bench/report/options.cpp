@@ -31,7 +31,7 @@ void print_usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s [options]\n"
                  "  --suite NAME        full (default), quick, threads or planner\n"
-                 "  --filter RE[,RE]    only cases whose name matches one expression (c1024, r64, c64x64, c256#64)\n"
+                 "  --filter F[,F]      only cases whose name contains one F; ^ and $ anchor (^c1024$, r64, c64x64, c256#64)\n"
                  "  --out DIR           output folder (default build-bench/report)\n"
                  "  --min-time S        seconds per sample (default 0.02; quick 0.01)\n"
                  "  --samples K         samples per entry, the median is reported (default 7; quick and threads 5)\n"

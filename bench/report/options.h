@@ -8,7 +8,7 @@ namespace report {
 
 struct Options {
     std::string suite = "full";
-    std::vector<std::string> filters;  // regular expressions; a case runs when one matches its name
+    std::vector<std::string> filters;  // a case runs when one is in its name (^ and $ anchor)
     std::string out_dir = "build-bench/report";
     double min_time = -1;  // seconds per sample; -1: the suite's default
     int samples = -1;

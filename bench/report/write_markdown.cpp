@@ -108,7 +108,7 @@ void planner_table(std::ostream& f, const RunInfo& run, const std::vector<CaseRe
     }
 }
 
-std::string mb(const Entry* e) { return e && e->peak_bytes >= 0 ? fmt("%.1f", e->peak_bytes / 1048576.0) : "-"; }
+std::string mb(const Entry* e) { return e && e->peak_bytes >= 0 ? fmt("%.2f", e->peak_bytes / 1048576.0) : "-"; }
 
 void threads_table(std::ostream& f, const RunInfo& run, const std::vector<CaseResult>& results) {
     std::set<int> counts;
@@ -121,7 +121,9 @@ void threads_table(std::ostream& f, const RunInfo& run, const std::vector<CaseRe
     f << "| case | 1 thread |";
     for (int k : counts)
         if (k != 1) f << " x" << k << " |";
-    f << " peak MB, 1 thread | peak MB, " << *counts.rbegin() << " threads |\n|---|---:|";
+    // Memory is compared at 8 threads where that count ran.
+    const int mem_threads = counts.count(8) ? 8 : *counts.rbegin();
+    f << " peak MB, 1 thread | peak MB, " << mem_threads << " threads |\n|---|---:|";
     for (size_t k = 1; k < counts.size() + 2; ++k) f << "---:|";
     f << '\n';
     for (const CaseResult& r : results) {
@@ -132,7 +134,7 @@ void threads_table(std::ostream& f, const RunInfo& run, const std::vector<CaseRe
             const Entry* e = vrek_entry(r, variant, k);
             f << ' ' << (one && e ? fmt("%.2f", one->median / e->median) : std::string("-")) << " |";
         }
-        f << ' ' << mb(one) << " | " << mb(vrek_entry(r, variant, *counts.rbegin())) << " |\n";
+        f << ' ' << mb(one) << " | " << mb(vrek_entry(r, variant, mem_threads)) << " |\n";
     }
 }
 
