@@ -36,3 +36,11 @@ if(GNUPLOT)
     endif()
   endforeach()
 endif()
+
+# Usage errors exit with 1 and write nothing.
+foreach(args "--suite;nosuch" "--filter;^nosuch$" "--samples;0" "--peers;nosuchlib")
+  execute_process(COMMAND ${REPORT} ${args} --out ${OUT}/refused RESULT_VARIABLE status ERROR_QUIET)
+  if(NOT status EQUAL 1 OR EXISTS ${OUT}/refused)
+    message(FATAL_ERROR "'${args}' gave status ${status}, expected 1 and no output folder")
+  endif()
+endforeach()
