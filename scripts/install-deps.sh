@@ -11,7 +11,7 @@ packages=(cmake make g++)
 for group in "$@"; do
   case $group in
     --tests) packages+=(libgtest-dev clang pkg-config) ;;
-    --bench) packages+=(libbenchmark-dev libgsl-dev) ;;
+    --bench) packages+=(libbenchmark-dev libgsl-dev libeigen3-dev python3-numpy python3-scipy gnuplot-nox) ;;
     *) echo "install-deps.sh: unknown option $group" >&2; exit 1 ;;
   esac
 done
