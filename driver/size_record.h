@@ -10,6 +10,10 @@ struct size_spec {
     int dims[MAX_RANK];
 };
 
+/* Reads a size text into *size: null when it is valid, else the reason it is
+ * refused ("invalid digit", "size too large", "maximum rank exceeded"). */
+const char *read_size_text(const char *s, struct size_spec *size);
+
 struct size_spec parse_size(const char *s);
 struct size_spec random_size(int rank);
 int random_dim(int bound);

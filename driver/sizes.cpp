@@ -1,50 +1,16 @@
 /* Size texts, random sizes and the printing of a size. */
-#include <limits.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 
 #include "driver.h"
 
-static int is_separator(char c)
-{
-    return c == 'x' || c == 'X' || c == '*';
-}
-
-static int is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 struct size_spec parse_size(const char *s)
 {
     struct size_spec size = {};
-    const char *p = s;
-
-    if (is_separator(*p)) {
-        size.is_nd = 1;
-        ++p;
-    }
-    for (;;) {
-        if (!is_digit(*p))
-            fatal("invalid digit");
-        int value = 0;
-        while (is_digit(*p)) {
-            const int digit = *p - '0';
-            if (value > (INT_MAX - digit) / 10)
-                fatal("size too large");
-            value = value * 10 + digit;
-            ++p;
-        }
-        size.dims[size.rank++] = value;
-        if (size.rank >= MAX_RANK)
-            fatal("maximum rank exceeded");
-        if (!is_separator(*p))
-            break;
-        ++p;
-    }
-    if (size.rank > 1)
-        size.is_nd = 1;
+    const char *reason = read_size_text(s, &size);
+    if (reason)
+        fatal(reason);
     return size;
 }
 

@@ -3,6 +3,7 @@
 # Usage: install-deps.sh [--bench]
 set -euo pipefail
 packages=(cmake make g++ libgtest-dev)
+packages+=(clang libclang-rt-14-dev)  # the libFuzzer targets (scripts/run-fuzz.sh)
 [ "${1:-}" = "--bench" ] && packages+=(libbenchmark-dev libgsl-dev)
 missing=()
 for p in "${packages[@]}"; do

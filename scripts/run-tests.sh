@@ -14,3 +14,7 @@ if [ "${VREK_SKIP_SANITIZE:-0}" != 1 ]; then
   cmake --build --preset sanitize -j "$jobs"
   ctest --preset sanitize -j "$jobs"
 fi
+# The libFuzzer targets, about a minute each, where Clang is installed.
+if command -v clang++ >/dev/null && [ "${VREK_SKIP_FUZZ:-0}" != 1 ]; then
+  scripts/run-fuzz.sh "${VREK_FUZZ_SECONDS:-60}"
+fi
