@@ -2,6 +2,8 @@
 #ifndef SIZE_RECORD_H
 #define SIZE_RECORD_H
 
+#include <stdint.h>
+
 #define MAX_RANK 20
 
 struct size_spec {
@@ -16,6 +18,7 @@ const char *read_size_text(const char *s, struct size_spec *size);
 
 struct size_spec parse_size(const char *s);
 struct size_spec random_size(int rank);
+int64_t nd_points(int rank, const int *dims);
 int random_dim(int bound);
 void print_dims(struct size_spec size);
 

@@ -1,4 +1,5 @@
 /* Size texts, random sizes and the printing of a size. */
+#include <limits.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -12,6 +13,22 @@ struct size_spec parse_size(const char *s)
     if (reason)
         fatal(reason);
     return size;
+}
+
+/* Points of a size, 0 when it has none, INT64_MAX beyond an int. */
+int64_t nd_points(int rank, const int *dims)
+{
+    if (rank < 1)
+        return 0;
+    int64_t total = 1;
+    for (int j = 0; j < rank; ++j) {
+        if (dims[j] < 1)
+            return 0;
+        if (total > INT_MAX)
+            return INT64_MAX;
+        total *= dims[j];
+    }
+    return total > INT_MAX ? INT64_MAX : total;
 }
 
 int random_dim(int bound)
