@@ -4,6 +4,7 @@
 #   sanitize  GCC, AddressSanitizer + UndefinedBehaviorSanitizer   build-sanitize/
 #   clang     Clang, Release, the whole suite                     build-clang/
 #   portable  GCC, portable kernels only (no AVX2), whole suite   build-portable/
+#   fuzz      Clang, the libFuzzer targets for a fixed time       build-fuzz/
 # Settings (environment):
 #   VREK_SKIP_<PASS>=1  skip a pass, e.g. VREK_SKIP_SANITIZE=1 or VREK_SKIP_CLANG=1
 #   VREK_PASSES="..."   run only these passes, e.g. VREK_PASSES="release portable"
@@ -28,7 +29,9 @@ pass_release()  { preset_pass release "$1"; }
 pass_sanitize() { preset_pass sanitize "$1"; }
 pass_clang()    { preset_pass clang "$1"; }
 pass_portable() { preset_pass portable "$1"; }
-ALL_PASSES=(release sanitize clang portable)
+# The libFuzzer targets, a fixed time each (VREK_FUZZ_SECONDS, default 60).
+pass_fuzz()     { VREK_FUZZ_JOBS="$1" scripts/run-fuzz.sh "${VREK_FUZZ_SECONDS:-60}"; }
+ALL_PASSES=(release sanitize clang portable fuzz)
 
 passes=()
 for pass in ${VREK_PASSES:-${ALL_PASSES[*]}}; do
