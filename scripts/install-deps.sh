@@ -3,6 +3,7 @@
 # Usage: install-deps.sh [--bench]
 set -euo pipefail
 packages=(cmake make g++ libgtest-dev)
+packages+=(libopenmpi-dev openmpi-bin)  # vrek_mpi and its tests
 [ "${1:-}" = "--bench" ] && packages+=(libbenchmark-dev libgsl-dev)
 missing=()
 for p in "${packages[@]}"; do
