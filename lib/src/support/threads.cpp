@@ -53,7 +53,7 @@ public:
 
 private:
     void grow(int helpers);
-    void serve();
+    void serve(unsigned long long seen);
     void run_chunks(Job& job);
 
     std::atomic<bool> busy_{false};
@@ -89,8 +89,8 @@ void Pool::run_chunks(Job& job) {
     tl_inside = saved_inside;
 }
 
-void Pool::serve() {
-    unsigned long long seen = generation_.load(std::memory_order_acquire);
+// seen: the generation before the first call this worker is to serve.
+void Pool::serve(unsigned long long seen) {
     for (;;) {
         for (int r = 0; r < kSpinRounds && generation_.load(std::memory_order_acquire) == seen; ++r) cpu_relax();
         if (generation_.load(std::memory_order_acquire) == seen) {
@@ -109,7 +109,8 @@ void Pool::serve() {
 void Pool::grow(int helpers) {
     // A worker that cannot be started leaves its chunks to the others.
     try {
-        for (; size_ < helpers && size_ < kMaxThreads; ++size_) std::thread([this] { serve(); }).detach();
+        const unsigned long long now = generation_.load(std::memory_order_relaxed);
+        for (; size_ < helpers && size_ < kMaxThreads; ++size_) std::thread([this, now] { serve(now); }).detach();
     } catch (...) {
     }
 }
