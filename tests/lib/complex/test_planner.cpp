@@ -181,7 +181,7 @@ TEST(Api, RefusedArguments) {
 TEST(ApiDeathTest, BadHandlesEndTheProgram) {
     vrek_complex z[4] = {};
     EXPECT_EXIT(vrek(nullptr, 1, z, 1, 4, z, 1, 4), testing::ExitedWithCode(2), "null plan");
-    vrk::PlanRecordBase real{{4, 1, VREK_FORWARD, 0}, vrk::PlanKind::real1d, nullptr};
+    vrk::PlanRecordBase real{{4, 1, VREK_FORWARD, 0}, vrk::PlanKind::real1d, nullptr, 1};
     EXPECT_EXIT(vrek(&real.pub, 1, z, 1, 4, z, 1, 4), testing::ExitedWithCode(2), "vrek: not a complex plan");
 }
 
@@ -189,7 +189,7 @@ bool printed_real = false;
 void print_real(const vrk::PlanRecordBase*) { printed_real = true; }
 
 TEST(Api, PrintDispatchesOnTheRecord) {
-    vrk::PlanRecordBase real{{4, 1, VREK_FORWARD, 0}, vrk::PlanKind::real1d, print_real};
+    vrk::PlanRecordBase real{{4, 1, VREK_FORWARD, 0}, vrk::PlanKind::real1d, print_real, 1};
     vrek_print_plan(&real.pub);
     EXPECT_TRUE(printed_real);
     vrek_plan p = vrek_create_plan(30, VREK_FORWARD, VREK_ESTIMATE);
