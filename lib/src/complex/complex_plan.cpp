@@ -45,6 +45,11 @@ void describe_into(const Recipe& r, String& out) {
         }
         return;
     }
+    if (r.name == "codelet") {
+        std::snprintf(buf, sizeof buf, "codelet %lld (straight-line, in registers)", r.params[0]);
+        out += buf;
+        return;
+    }
     if (r.name == "bluestein")
         std::snprintf(buf, sizeof buf, "Bluestein %lld by convolution of length %lld [", r.params[0], r.params[1]);
     else
