@@ -7,6 +7,13 @@
 #ifndef VREK_H
 #define VREK_H
 
+/* Library version.  The build reads these lines: they are the one place the
+ * version is set (CMake project, vrek_version, packages). */
+#define VREK_VERSION_MAJOR 1
+#define VREK_VERSION_MINOR 0
+#define VREK_VERSION_PATCH 0
+#define VREK_VERSION (VREK_VERSION_MAJOR * 10000 + VREK_VERSION_MINOR * 100 + VREK_VERSION_PATCH)
+
 #include <stddef.h>
 #include <stdio.h>
 
