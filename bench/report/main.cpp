@@ -98,7 +98,7 @@ void run_threads_case(const Case& c, const Options& o, const Protocol& p, CaseRe
         auto ch = fork_child([&](int in_fd, int out_fd) {
             vrek_set_threads(k);
             double plan_seconds = 0;
-            VrekTimings t = make_vrek_timings(c, o.thread_plans_measure, &plan_seconds);
+            VrekTimings t = make_vrek_timings(c, o.thread_plans_measure, 1, &plan_seconds);
             char buf[64];
             std::snprintf(buf, sizeof buf, "ready %.6e", plan_seconds);
             write_line_fd(out_fd, buf);
@@ -150,7 +150,8 @@ int run(const Options& o) {
     run.protocol = protocol;
 
     std::vector<std::unique_ptr<Peer>> peers;
-    if (o.suite != "threads") peers.push_back(make_vrek_peer());
+    // The planner suite plans each case three times for a steadier planning time.
+    if (o.suite != "threads") peers.push_back(make_vrek_peer(o.suite == "planner" ? 3 : 1));
     const bool with_peers = o.suite == "full" || o.suite == "quick";
     auto wants = [&](const std::string& p) {
         return with_peers && std::find(o.peers.begin(), o.peers.end(), p) != o.peers.end();

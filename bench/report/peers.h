@@ -29,9 +29,10 @@ public:
 // the thread count in force): one loop, or for a batch the batch call and
 // then single calls of the same plan.  Also used by the thread children.
 using VrekTimings = std::vector<std::unique_ptr<Timed>>;
-VrekTimings make_vrek_timings(const Case& c, bool measure, double* plan_seconds);
+// Planning runs plan_repeats times; plan_seconds gets the median.
+VrekTimings make_vrek_timings(const Case& c, bool measure, int plan_repeats, double* plan_seconds);
 
-std::unique_ptr<Peer> make_vrek_peer();
+std::unique_ptr<Peer> make_vrek_peer(int plan_repeats);
 std::unique_ptr<Peer> make_gsl_peer();    // null when built without GSL
 std::unique_ptr<Peer> make_eigen_peer();  // null when built without Eigen
 // numpy.fft and scipy.fft through a Python process; null with a reason in
