@@ -37,6 +37,19 @@ if(GNUPLOT)
   endforeach()
 endif()
 
+# The threads suite: each count in its own child process, with its memory.
+execute_process(
+  COMMAND ${REPORT} --suite threads --filter "^r64$,^c64$" --threads 1,2 --min-time 0.0005 --samples 2
+          --out ${OUT}/threads
+  RESULT_VARIABLE status ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "threads suite failed (${status}):\n${err}")
+endif()
+file(READ ${OUT}/threads/report.md md)
+if(NOT md MATCHES "\\| real 64 \\| [0-9.]+ \\([0-9]+%\\) \\| [0-9.]+ \\| [0-9.]+ \\| [0-9.]+ \\|")
+  message(FATAL_ERROR "threads table lacks a row for real 64 with speed-up and memory:\n${md}")
+endif()
+
 # Usage errors exit with 1 and write nothing.
 foreach(args "--suite;nosuch" "--filter;^nosuch$" "--samples;0" "--peers;nosuchlib")
   execute_process(COMMAND ${REPORT} ${args} --out ${OUT}/refused RESULT_VARIABLE status ERROR_QUIET)

@@ -74,23 +74,6 @@ Pipes make_pipes() {
 
 }  // namespace
 
-std::shared_ptr<Channel> fork_child(const std::function<void(int, int)>& serve) {
-    std::fflush(nullptr);
-    Pipes p = make_pipes();
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        ::close(p.down[1]);
-        ::close(p.up[0]);
-        serve(p.down[0], p.up[1]);
-        std::fflush(nullptr);
-        ::_exit(0);
-    }
-    ::close(p.down[0]);
-    ::close(p.up[1]);
-    return std::make_shared<Channel>(pid, p.down[1], p.up[0]);
-}
-
 std::shared_ptr<Channel> spawn_program(const std::vector<std::string>& argv) {
     std::fflush(nullptr);
     Pipes p = make_pipes();
