@@ -87,8 +87,12 @@ std::vector<Case> selected_cases(const Options& o) {
     return picked;
 }
 
+// Runs each entry's tone check, then releases its loop and arrays.
 void finish_entries(std::vector<Entry>& entries) {
-    for (Entry& e : entries) e.timed.reset();
+    for (Entry& e : entries) {
+        e.check_error = e.timed->check();
+        e.timed.reset();
+    }
 }
 
 // One child process per thread count (this program again, fresh: no

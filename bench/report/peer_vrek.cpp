@@ -54,9 +54,11 @@ VrekTimings complex_1d(const Case& c, int flags, int repeats, double* plan_secon
         vrek_destroy_plan);
     keep.emplace_back(p, vrek_destroy_plan);
     fill_random(in, count);  // MEASURE planning may have written the arrays
+    auto batch = [=] { vrek(p, howmany, ci, 1, n, co, 1, n); };
+    auto single = [=] { vrek_one(p, ci, co); };
     VrekTimings t;
-    if (howmany > 1) t.push_back(make_loop(keep, [=] { vrek(p, howmany, ci, 1, n, co, 1, n); }));
-    t.push_back(make_loop(std::move(keep), [=] { vrek_one(p, ci, co); }));
+    if (howmany > 1) t.push_back(make_loop(keep, batch, checked(c, in, batch, howmany, interleaved(out, n))));
+    t.push_back(make_loop(std::move(keep), single, checked(c, in, single, 1, interleaved(out, n))));
     return t;
 }
 
@@ -70,7 +72,12 @@ VrekTimings real_1d(const Case& c, int flags, int repeats, double* plan_seconds)
         rvrek_destroy_plan);
     keep.emplace_back(p, rvrek_destroy_plan);
     fill_random(in, n);
-    return one(make_loop(std::move(keep), [=] { rvrek_one(p, in, out); }));
+    auto call = [=] { rvrek_one(p, in, out); };
+    // The half-complex layout: real parts from the front, imaginary parts from the back.
+    SpectrumReader half_complex = [=](int, long long k) {
+        return std::complex<double>(out[k], 2 * k == n || k == 0 ? 0.0 : out[n - k]);
+    };
+    return one(make_loop(std::move(keep), call, checked(c, in, call, 1, half_complex)));
 }
 
 VrekTimings complex_nd(const Case& c, int flags, int repeats, double* plan_seconds) {
@@ -87,7 +94,8 @@ VrekTimings complex_nd(const Case& c, int flags, int repeats, double* plan_secon
         vreknd_destroy_plan);
     keep.emplace_back(p, vreknd_destroy_plan);
     fill_random(in, count);
-    return one(make_loop(std::move(keep), [=] { vreknd_one(p, ci, co); }));
+    auto call = [=] { vreknd_one(p, ci, co); };
+    return one(make_loop(std::move(keep), call, checked(c, in, call, 1, interleaved(out, 0))));
 }
 
 VrekTimings real_nd(const Case& c, int flags, int repeats, double* plan_seconds) {
@@ -103,7 +111,8 @@ VrekTimings real_nd(const Case& c, int flags, int repeats, double* plan_seconds)
     keep.emplace_back(p, rvreknd_destroy_plan);
     fill_random(in, count);
     auto* co = reinterpret_cast<vrek_complex*>(out);
-    return one(make_loop(std::move(keep), [=] { rvreknd_one_real_to_complex(p, in, co); }));
+    auto call = [=] { rvreknd_one_real_to_complex(p, in, co); };
+    return one(make_loop(std::move(keep), call, checked(c, in, call, 1, interleaved(out, 0))));
 }
 
 class VrekPeer final : public Peer {

@@ -109,6 +109,13 @@ double RemoteTimed::run(long reps) {
     return t;
 }
 
+double RemoteTimed::check() {
+    const std::string reply = ch_->ask("check " + id_);
+    char* end = nullptr;
+    const double e = std::strtod(reply.c_str(), &end);
+    return end == reply.c_str() ? -1 : e;
+}
+
 namespace {
 
 // The allocator prints its peak on standard output; catch that line.
@@ -144,6 +151,10 @@ void serve_timed(Timed& t, int in_fd, int out_fd) {
             words >> reps;
             char buf[64];
             std::snprintf(buf, sizeof buf, "%.9e", t.run(reps));
+            write_line_fd(out_fd, buf);
+        } else if (verb == "check") {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.6e", t.check());
             write_line_fd(out_fd, buf);
         } else if (verb == "stats") {
             struct rusage ru {};

@@ -41,13 +41,14 @@ public:
     RemoteTimed(std::shared_ptr<Channel> ch, std::string id) : ch_(std::move(ch)), id_(std::move(id)) {}
     ~RemoteTimed() override;
     double run(long reps) override;
+    double check() override;  // "check <id>": the child replies with the error
 
 private:
     std::shared_ptr<Channel> ch_;
     std::string id_;
 };
 
-// The child's side for one local loop: answers run, stats (peak bytes of the
+// The child's side for one local loop: answers run, check, stats (peak bytes of the
 // library's allocator and the process's peak resident kilobytes) and quit.
 void serve_timed(Timed& t, int in_fd, int out_fd);
 
