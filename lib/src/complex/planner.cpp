@@ -6,6 +6,7 @@
 
 #include "candidates.h"
 #include "complex_plan.h"
+#include "recipe_cost.h"
 #include "wisdom_store.h"
 
 namespace vrk::cx {
@@ -91,7 +92,10 @@ double time_candidate(vrek_plan p, const Bench& b, double best_so_far) {
 ComplexPlan* measure(int n, int dir, int flags, vrek_complex* in, int istride, vrek_complex* out, int ostride,
                      bool unit_stride) {
     const int limit = n >= (1 << 18) ? 4 : 8;
-    Vector<Recipe> candidates = candidate_recipes(n, limit);
+    Vector<Recipe> candidates;
+    // Only what wisdom would accept back may be chosen and recorded.
+    for (Recipe& r : candidate_recipes(n, limit))
+        if (candidates.empty() || within_planned_cost(r, candidates[0])) candidates.push_back(static_cast<Recipe&&>(r));
     if (candidates.size() == 1) return build_plan(candidates[0], dir, flags, unit_stride);
     Bench bench = make_bench(n, in, istride, out, ostride);
     // Losers are destroyed only at the end, so no two candidates share an address.
@@ -118,11 +122,15 @@ ComplexPlan* from_wisdom(const wisdom::Key& key, int dir, int flags, bool unit_s
     String text;
     if (!wisdom::lookup(key, text)) return nullptr;
     Recipe r;
-    if (!recipe_from_text(text, r) || !recipe_solves(r, key.n)) return nullptr;
+    if (!recipe_from_text(text, r) || !acceptable_recipe(r, key.n)) return nullptr;
     return build_plan(r, dir, flags, unit_stride);
 }
 
 }  // namespace
+
+bool acceptable_recipe(const Recipe& r, long long n) {
+    return recipe_solves(r, n) && within_planned_cost(r, estimate_recipe(n));
+}
 
 vrek_plan create_complex_plan(int n, int dir, int flags, vrek_complex* in, int istride, vrek_complex* out,
                               int ostride, bool unit_stride) {
