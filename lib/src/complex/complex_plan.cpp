@@ -27,6 +27,7 @@ void print_complex_plan(const PlanRecordBase* base) {
     std::printf("  buffering: strided data gathered into aligned scratch; %s; scratch %s\n",
                 p->lanes > 1 ? lanes : "batches one transform at a time",
                 p->scratch ? "owned by the plan" : "per call");
+    std::printf("  kernels: %s\n", kernel_family());
 }
 
 void describe_into(const Recipe& r, String& out) {
