@@ -83,6 +83,9 @@ double one_call_seconds(vrek_plan p, const Bench& b) {
 TimingBudget budget_for(double single_seconds, double least = kMinBudget) {
     TimingBudget budget;
     budget.seconds = std::max(least, kRunsPerMeasurement * single_seconds);
+    // Long transforms: each round is already long enough to read the clock
+    // well, and the warm-up run counts as a first reading.
+    if (single_seconds > 1e-3) budget.min_rounds = 2;
     return budget;
 }
 

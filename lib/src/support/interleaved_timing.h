@@ -44,6 +44,7 @@ Vector<double> time_interleaved(int count, Run&& run, const TimingBudget& budget
             single = seconds_now() - t0;
         }
         single = std::max(single, 1e-9);
+        best[i] = single;  // a first reading, replaced by any faster round
         while (reps[i] < 100000 && single * reps[i] < budget.round_seconds) reps[i] *= 2;
     }
     const double start = seconds_now();
