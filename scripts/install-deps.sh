@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(cmake make g++)
 for group in "$@"; do
   case $group in
-    --tests) packages+=(libgtest-dev clang libclang-rt-14-dev pkg-config) ;;  # libclang-rt: libFuzzer
+    --tests) packages+=(libgtest-dev clang libclang-rt-14-dev pkg-config libopenmpi-dev openmpi-bin) ;;  # libclang-rt: libFuzzer; Open MPI: vrek_mpi
     --bench) packages+=(libbenchmark-dev libgsl-dev libeigen3-dev python3-numpy python3-scipy gnuplot-nox) ;;
     *) echo "install-deps.sh: unknown option $group" >&2; exit 1 ;;
   esac

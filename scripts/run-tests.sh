@@ -4,6 +4,7 @@
 #   sanitize  GCC, AddressSanitizer + UndefinedBehaviorSanitizer   build-sanitize/
 #   clang     Clang, Release, the whole suite                     build-clang/
 #   portable  GCC, portable kernels only (no AVX2), whole suite   build-portable/
+#   tsan      GCC, ThreadSanitizer, the tests that start threads  build-tsan/
 #   fuzz      Clang, the libFuzzer targets for a fixed time       build-fuzz/
 # Settings (environment):
 #   VREK_SKIP_<PASS>=1  skip a pass, e.g. VREK_SKIP_SANITIZE=1 or VREK_SKIP_CLANG=1
@@ -31,7 +32,10 @@ pass_clang()    { preset_pass clang "$1"; }
 pass_portable() { preset_pass portable "$1"; }
 # The libFuzzer targets, a fixed time each (VREK_FUZZ_SECONDS, default 60).
 pass_fuzz()     { VREK_FUZZ_JOBS="$1" scripts/run-fuzz.sh "${VREK_FUZZ_SECONDS:-60}"; }
-ALL_PASSES=(release sanitize clang portable fuzz)
+# The tests that start threads, under ThreadSanitizer.
+pass_tsan()     { cmake --preset tsan >/dev/null && cmake --build --preset tsan -j "$1" --target thread_unit_tests &&
+                  ctest --preset tsan -L threads -j "$1"; }
+ALL_PASSES=(release sanitize clang portable tsan fuzz)
 
 passes=()
 for pass in ${VREK_PASSES:-${ALL_PASSES[*]}}; do

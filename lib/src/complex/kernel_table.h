@@ -32,7 +32,16 @@ struct LaneMoves {
     ScatterFn scatter2, scatter4;
 };
 
+// Whole transforms of a codelet length (codelet.h), [lane type][Dir > 0]
+// as above; in and out hold n values of the lane type and may coincide.
+using CodeletFn = void (*)(const void* in, void* out);
+struct CodeletKernels {
+    CodeletFn fn[3][2];
+};
+
 PassKernels base_pass_kernels(int radix);
+CodeletKernels base_codelet_kernels(int n);
+CodeletKernels avx2_codelet_kernels(int n);
 LaneMoves base_lane_moves();
 LaneMoves avx2_lane_moves();
 PassKernels avx2_pass_kernels(int radix);
