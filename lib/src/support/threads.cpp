@@ -22,13 +22,14 @@ namespace {
 constexpr int kMaxThreads = 256;
 // Busy-wait rounds of a worker between calls and of a caller for its
 // workers, before either sleeps.
-constexpr int kSpinRounds = 1 << 14;
+constexpr int kSpinRounds = 1 << 12;
 // Work a chunk should carry to outweigh waking a worker (a few microseconds).
 constexpr double kMinChunkFlops = 2.0e5;
 
 std::atomic<int> g_count{1};
 thread_local int tl_worker = 0;
 thread_local bool tl_inside = false;
+thread_local int tl_call_threads = 1;
 
 inline void cpu_relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -154,6 +155,12 @@ int available_processors() {
 int count_in_force() { return g_count.load(std::memory_order_relaxed); }
 
 int current_worker() { return tl_worker; }
+
+int call_threads() { return tl_call_threads; }
+
+CallScope::CallScope(int nthreads) : saved_(tl_call_threads) { tl_call_threads = nthreads; }
+
+CallScope::~CallScope() { tl_call_threads = saved_; }
 
 double transform_flops(std::int64_t n) {
     double bits = 0;

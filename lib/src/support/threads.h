@@ -43,6 +43,23 @@ void parallel_for(int nthreads, std::int64_t count, std::int64_t align, std::int
 // any chunk.  A plan called inside a chunk uses this worker's scratch.
 int current_worker();
 
+// Threads the plan call in progress on this thread may use: set by a plan's
+// entry point for the duration of one call (CallScope), 1 outside calls.
+// Steps of a single large transform split their loops with it; inside a
+// chunk any split runs serially anyway.
+int call_threads();
+
+class CallScope {
+public:
+    explicit CallScope(int nthreads);
+    ~CallScope();
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+private:
+    int saved_;
+};
+
 // Items worth one thread when each item costs about flops_per_item
 // floating-point operations: enough that a chunk outweighs the handoff.
 std::int64_t min_chunk_for(double flops_per_item);
