@@ -18,7 +18,8 @@ int available_processors();
 using RangeBody = void (*)(void* context, std::int64_t begin, std::int64_t end, int worker);
 
 // Calls body over [0, count) in contiguous chunks on up to nthreads threads;
-// worker (0 <= worker < nthreads) names the thread's scratch.  Every chunk
+// worker (0 <= worker < nthreads) names the thread that runs the chunk, the
+// caller being 0; a thread may run several chunks, one after another.  Every chunk
 // boundary but the last is a multiple of align, so an item runs the same
 // code path whatever the split.  Chunks smaller than min_chunk items are not
 // worth a thread: small work stays on the calling thread.  Runs on the
