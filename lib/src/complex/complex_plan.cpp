@@ -31,6 +31,7 @@ void print_complex_plan(const PlanRecordBase* base) {
                 p->scratch ? (p->threads > 1 ? "owned by the plan for one thread, per-thread for the others"
                                              : "owned by the plan")
                            : "per-thread, reused across calls");
+    std::printf("  kernels: %s\n", kernel_family());
 }
 
 void describe_into(const Recipe& r, String& out) {
@@ -42,6 +43,11 @@ void describe_into(const Recipe& r, String& out) {
             std::snprintf(buf, sizeof buf, "%s%lld", i == 1 ? " = " : " x ", r.params[i]);
             out += buf;
         }
+        return;
+    }
+    if (r.name == "codelet") {
+        std::snprintf(buf, sizeof buf, "codelet %lld (straight-line, in registers)", r.params[0]);
+        out += buf;
         return;
     }
     if (r.name == "bluestein")

@@ -59,6 +59,10 @@ const LaneMoves& lane_moves() {
 void run(const ComplexPlan& p, int howmany, const C* in, Index is, Index idist, C* out, Index os, Index odist,
          bool in_place, void* sc) {
     const Engine& e = *p.engine;
+    if (e.whole && is == 1 && os == 1) {
+        for (Index t = 0; t < howmany; ++t) e.whole(in + t * idist, out + t * odist);
+        return;
+    }
     const LaneMoves& m = lane_moves();
     Index t = 0;
     if (batched(p, howmany, is, os)) {
@@ -87,9 +91,22 @@ void run_with_scratch(const ComplexPlan& p, int howmany, const C* in, Index is, 
 
 using namespace vrk::cx;
 
+namespace {
+
+// A codelet plan on one contiguous transform: one indirect call.
+inline bool run_whole(const ComplexPlan& p, vrek_complex* in, vrek_complex* out) {
+    const CodeletFn whole = p.engine->whole;
+    if (!whole || !in) return false;
+    whole(in, (p.pub.flags & VREK_IN_PLACE) || !out ? in : out);
+    return true;
+}
+
+}  // namespace
+
 extern "C" void vrek(vrek_plan plan, int howmany, vrek_complex* in, int istride, int idist, vrek_complex* out,
                      int ostride, int odist) {
     ComplexPlan* p = complex_plan_of(plan);
+    if (howmany == 1 && istride == 1 && ostride == 1 && run_whole(*p, in, out)) return;
     if (howmany < 1) return;
     if (!in) vrek_die("vrek: null input array\n");
     bool in_place = (p->pub.flags & VREK_IN_PLACE) || !out ||
@@ -120,5 +137,6 @@ extern "C" void vrek(vrek_plan plan, int howmany, vrek_complex* in, int istride,
 
 extern "C" void vrek_one(vrek_plan plan, vrek_complex* in, vrek_complex* out) {
     ComplexPlan* p = complex_plan_of(plan);
+    if (run_whole(*p, in, out)) return;
     vrek(plan, 1, in, 1, p->pub.n, out, 1, p->pub.n);
 }
