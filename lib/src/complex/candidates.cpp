@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "butterflies.h"
+#include "step_factory.h"
 
 namespace vrk::cx {
 
@@ -100,6 +101,17 @@ Recipe default_stockham(long long n, const Factors& f) {
     return stockham(n, radices);
 }
 
+Recipe codelet(long long n) {
+    Recipe r;
+    r.name = "codelet";
+    r.params.push_back(n);
+    return r;
+}
+
+// A codelet keeps the whole transform in registers: no passes through
+// memory, and every twiddle a constant.
+constexpr double kCodeletShare = 0.5;
+
 Recipe bluestein(long long n, long long m, Recipe sub) {
     Recipe r;
     r.name = "bluestein";
@@ -186,6 +198,7 @@ void add_unique(Vector<Recipe>& list, Recipe r, int limit) {
 
 double recipe_cost(const Recipe& r) {
     double n = static_cast<double>(r.params[0]);
+    if (r.name == "codelet") return kCodeletShare * recipe_cost(default_stockham(r.params[0], factor(r.params[0])));
     if (r.name == "stockham") {
         double c = 0.0;
         for (std::size_t i = 1; i < r.params.size(); ++i) c += pass_cost(r.params[i]);
@@ -197,6 +210,7 @@ double recipe_cost(const Recipe& r) {
 }
 
 Recipe estimate_recipe(long long n) {
+    if (is_codelet_length(n)) return codelet(n);
     Factors f = factor(n);
     Recipe best;
     bool have = false;
