@@ -26,6 +26,10 @@ void run_single(const Engine& e, const C* in, Index is, C* out, Index os, bool i
         e.execute(in, out, sc);
         return;
     }
+    if (const Step* s = e.strided_step()) {
+        s->run_strided(in, is, out, os, sc);
+        return;
+    }
     C* g = sc;
     C* esc = sc + n;
     const C* res = g;
@@ -99,8 +103,8 @@ extern "C" void vrek(vrek_plan plan, int howmany, vrek_complex* in, int istride,
     void* sc = p->scratch;
     void* heap = nullptr;
     alignas(64) unsigned char stack[kStackScratchBytes];
-    if (!sc) {
-        std::size_t bytes = call_scratch_bytes(*p->engine, p->lanes, in_blocks, strided);
+    const std::size_t bytes = call_scratch_bytes(*p->engine, p->lanes, in_blocks, strided, !in_place);
+    if (!sc || bytes > p->scratch_bytes) {
         sc = bytes <= sizeof stack ? static_cast<void*>(stack) : (heap = vrek_malloc(bytes));
     }
     run(*p, howmany, cin, istride, idist, cout, ostride, odist, in_place, sc);
