@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "butterflies.h"
+#include "step_factory.h"
 
 namespace vrk::cx {
 
@@ -99,6 +100,17 @@ Recipe default_stockham(long long n, const Factors& f) {
     std::sort(radices.begin(), radices.end(), [](long long a, long long b) { return a > b; });
     return stockham(n, radices);
 }
+
+Recipe codelet(long long n) {
+    Recipe r;
+    r.name = "codelet";
+    r.params.push_back(n);
+    return r;
+}
+
+// A codelet keeps the whole transform in registers: no passes through
+// memory, and every twiddle a constant.
+constexpr double kCodeletShare = 0.5;
 
 Recipe bluestein(long long n, long long m, Recipe sub) {
     Recipe r;
@@ -234,6 +246,7 @@ double recipe_cost(const Recipe& r) {
         const double n1 = static_cast<double>(r.params[1]), n2 = n / n1;
         return n2 * recipe_cost(r.children[0]) + n1 * recipe_cost(r.children[1]) + kFourStepPerPoint * n;
     }
+    if (r.name == "codelet") return kCodeletShare * recipe_cost(default_stockham(r.params[0], factor(r.params[0])));
     if (r.name == "stockham") {
         double c = 0.0;
         for (std::size_t i = 1; i < r.params.size(); ++i) c += pass_cost(r.params[i]);
@@ -245,6 +258,7 @@ double recipe_cost(const Recipe& r) {
 }
 
 Recipe estimate_recipe(long long n) {
+    if (is_codelet_length(n)) return codelet(n);
     Factors f = factor(n);
     Recipe best;
     if (n >= kFourStepFrom) {

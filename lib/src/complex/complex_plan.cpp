@@ -1,6 +1,7 @@
 #include "complex_plan.h"
 
 #include "kernel_table.h"
+#include "threads.h"
 
 #include <cstdio>
 #include <new>
@@ -17,16 +18,20 @@ void print_complex_plan(const PlanRecordBase* base) {
     const auto* p = static_cast<const ComplexPlan*>(base);
     const int flags = p->pub.flags;
     String text = describe_recipe(p->engine->recipe);
-    std::printf("vrek plan: n = %d, %s, %s, %s%s\n", p->pub.n, p->pub.dir < 0 ? "forward" : "backward",
+    std::printf("vrek plan: n = %d, %s, %s, %s%s, threads: %d\n", p->pub.n, p->pub.dir < 0 ? "forward" : "backward",
                 (flags & VREK_IN_PLACE) ? "in place" : "out of place",
-                (flags & VREK_MEASURE) ? "measured" : "estimated", (flags & VREK_FLAG_128) ? ", thread-safe" : "");
+                (flags & VREK_MEASURE) ? "measured" : "estimated", (flags & VREK_FLAG_128) ? ", thread-safe" : "",
+                p->threads);
     std::printf("  algorithm: %s\n", text.c_str());
     std::printf("  recipe: %s\n", recipe_to_text(p->engine->recipe).c_str());
     char lanes[64];
     std::snprintf(lanes, sizeof lanes, "strided batches %d transforms per block", p->lanes);
     std::printf("  buffering: strided data gathered into aligned scratch; %s; scratch %s\n",
                 p->lanes > 1 ? lanes : "batches one transform at a time",
-                p->scratch ? "owned by the plan" : "per call");
+                p->scratch ? (p->threads > 1 ? "owned by the plan for one thread, per-thread for the others"
+                                             : "owned by the plan")
+                           : "per-thread, reused across calls");
+    std::printf("  kernels: %s\n", kernel_family());
 }
 
 void describe_into(const Recipe& r, String& out) {
@@ -48,6 +53,11 @@ void describe_into(const Recipe& r, String& out) {
         out += ", ";
         describe_into(r.children[1], out);
         out += "]";
+        return;
+    }
+    if (r.name == "codelet") {
+        std::snprintf(buf, sizeof buf, "codelet %lld (straight-line, in registers)", r.params[0]);
+        out += buf;
         return;
     }
     if (r.name == "bluestein")
@@ -90,6 +100,7 @@ ComplexPlan* make_plan_record(Engine* e, int flags, bool unit_stride) {
     p->pub = {static_cast<int>(e->n), 1, e->dir, flags};
     p->kind = PlanKind::complex1d;
     p->print = print_complex_plan;
+    p->threads = threads::count_in_force();
     p->engine = e;
     p->lanes = batch_lanes(*e, flags);
     const bool thread_safe = (flags & VREK_FLAG_128) != 0;

@@ -76,6 +76,9 @@ Engine* build(const Recipe& r, int dir, int threads, const SubEngineVisitor& v) 
             return nullptr;
         }
         e->steps.push_back(make_fourstep_step(r, dir, *s1, *s2, threads));
+    } else if (r.name == "codelet") {
+        e->steps.push_back(make_codelet_step(e->n, dir));
+        e->whole = codelet_kernels(e->n).fn[0][dir > 0 ? 1 : 0];
     } else {
         // One forward engine serves the convolution's both transforms.
         Engine* f = acquire_sub(*e, r.children[0], -1, v);
@@ -116,6 +119,7 @@ bool recipe_solves(const Recipe& r, long long n) {
         }
         return product == n;
     }
+    if (r.name == "codelet") return r.params.size() == 1 && r.children.empty() && is_codelet_length(n);
     if (r.name == "bluestein") {
         if (r.params.size() != 2 || r.children.size() != 1 || n < 2) return false;
         long long m = r.params[1];

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "kernel_table.h"
 #include "memory.h"
 #include "recipe.h"
 #include "roots.h"
@@ -23,6 +24,9 @@ struct Engine {
     Vector<Engine*> subs;  // engines the steps run (Bluestein's, Rader's inner transforms)
     String key;
     int refs = 1;
+    // Codelet engines: the whole transform of contiguous data in one call
+    // (in == out allowed, no scratch); null otherwise.
+    CodeletFn whole = nullptr;
 
     Engine() = default;
     Engine(const Engine&) = delete;

@@ -3,6 +3,7 @@
 // defines VREK_ISA and provides single_pass<Dir, B>() for one transform.
 #pragma once
 
+#include "codelet.h"
 #include "kernel_table.h"
 #include "pass.h"
 
@@ -58,7 +59,31 @@ PassKernels kernels_of() {
              {lanes_pass<-1, B, V4>, lanes_pass<1, B, V4>}}};
 }
 
-// Every radix the Stockham engine can run: 2, 3, 4, 5, 8, 16 and the odd
+template <int N, int Dir>
+void codelet_single(const void* in, void* out);
+
+template <int N>
+CodeletKernels codelet_kernels_of() {
+    return {{{codelet_single<N, -1>, codelet_single<N, 1>},
+             {codelet_lanes<N, -1, V2>, codelet_lanes<N, 1, V2>},
+             {codelet_lanes<N, -1, V4>, codelet_lanes<N, 1, V4>}}};
+}
+
+// The codelet of every length with has_codelet(); null entries elsewhere.
+inline CodeletKernels codelet_catalog(int n) {
+    static const auto table = [] {
+        struct Table {
+            CodeletKernels k[kMaxCodelet + 1];
+        } t{};
+        static_for<kMaxCodelet + 1>([&](auto len) {
+            if constexpr (has_codelet(len)) t.k[len] = codelet_kernels_of<len>();
+        });
+        return t;
+    }();
+    return n >= 0 && n <= kMaxCodelet ? table.k[n] : CodeletKernels{};
+}
+
+// Every radix the Stockham engine can run: 2, 3, 4, 5, 8, 16, 32, 64 and the odd
 // radices up to kMaxOddRadix (7, 11 and 13 with their loops unrolled).
 inline PassKernels kernel_catalog(int radix) {
     switch (radix) {
@@ -71,6 +96,8 @@ inline PassKernels kernel_catalog(int radix) {
         case 11: return kernels_of<BflyOdd<11>>();
         case 13: return kernels_of<BflyOdd<13>>();
         case 16: return kernels_of<Bfly16>();
+        case 32: return kernels_of<BflyCodelet<32>>();
+        case 64: return kernels_of<BflyCodelet<64>>();
         default: return kernels_of<BflyOdd<0>>();
     }
 }

@@ -2,85 +2,21 @@
 // One transform runs on packed complex pairs (two consecutive elements in
 // one register); batches run four transforms per register.  Everything this
 // file instantiates lives in the inline namespace isa_avx2, apart from the
-// baseline code.
-#include <immintrin.h>
-
+// baseline code.  The build compiles this file alone with -mavx2 -mfma;
+// without them (portable builds, other processors) it falls back to the
+// baseline kernels.
 #include <cstddef>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(__AVX2__) && defined(__FMA__) && !defined(VREK_PORTABLE_KERNELS)
+#include <immintrin.h>
 #define VREK_HAVE_AVX2_KERNELS 1
-#pragma GCC target("avx2,fma")
 #define VREK_ISA isa_avx2
 #include "kernel_catalog.h"
+#include "packed_avx2.h"
 #include "pointwise.h"
 
 namespace vrk::cx {
 inline namespace isa_avx2 {
-
-// Two complex values [r0 i0 r1 i1], and one [r i].
-struct Z2 {
-    __m256d v;
-};
-struct Z1 {
-    __m128d v;
-};
-
-inline Z2 operator+(const Z2& a, const Z2& b) { return {_mm256_add_pd(a.v, b.v)}; }
-inline Z2 operator-(const Z2& a, const Z2& b) { return {_mm256_sub_pd(a.v, b.v)}; }
-inline Z2 scale(const Z2& a, double s) { return {_mm256_mul_pd(a.v, _mm256_set1_pd(s))}; }
-inline Z2 zero_like(const Z2&) { return {_mm256_setzero_pd()}; }
-template <int Dir>
-inline Z2 rot90(const Z2& a) {
-    __m256d swapped = _mm256_permute_pd(a.v, 0x5);
-    if constexpr (Dir > 0)
-        return {_mm256_xor_pd(swapped, _mm256_set_pd(0.0, -0.0, 0.0, -0.0))};
-    else
-        return {_mm256_xor_pd(swapped, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0))};
-}
-// a * w (Dir > 0) or a * conj(w), w holding two twiddles.
-template <int Dir>
-inline Z2 twiddle2(const Z2& a, __m256d w) {
-    __m256d wr = _mm256_movedup_pd(w);
-    __m256d wi = _mm256_permute_pd(w, 0xF);
-    __m256d cross = _mm256_mul_pd(_mm256_permute_pd(a.v, 0x5), wi);
-    if constexpr (Dir > 0)
-        return {_mm256_fmaddsub_pd(a.v, wr, cross)};
-    else
-        return {_mm256_fmsubadd_pd(a.v, wr, cross)};
-}
-
-inline Z1 operator+(const Z1& a, const Z1& b) { return {_mm_add_pd(a.v, b.v)}; }
-inline Z1 operator-(const Z1& a, const Z1& b) { return {_mm_sub_pd(a.v, b.v)}; }
-inline Z1 scale(const Z1& a, double s) { return {_mm_mul_pd(a.v, _mm_set1_pd(s))}; }
-inline Z1 zero_like(const Z1&) { return {_mm_setzero_pd()}; }
-template <int Dir>
-inline Z1 rot90(const Z1& a) {
-    __m128d swapped = _mm_permute_pd(a.v, 0x1);
-    if constexpr (Dir > 0)
-        return {_mm_xor_pd(swapped, _mm_set_pd(0.0, -0.0))};
-    else
-        return {_mm_xor_pd(swapped, _mm_set_pd(-0.0, 0.0))};
-}
-template <int Dir>
-inline Z1 twiddle1(const Z1& a, __m128d w) {
-    __m128d wr = _mm_movedup_pd(w);
-    __m128d wi = _mm_permute_pd(w, 0x3);
-    __m128d cross = _mm_mul_pd(_mm_permute_pd(a.v, 0x1), wi);
-    if constexpr (Dir > 0)
-        return {_mm_fmaddsub_pd(a.v, wr, cross)};
-    else
-        return {_mm_fmsubadd_pd(a.v, wr, cross)};
-}
-
-inline const double* dp(const C* p) { return reinterpret_cast<const double*>(p); }
-inline double* dp(C* p) { return reinterpret_cast<double*>(p); }
-inline Z2 load2(const C* p) { return {_mm256_loadu_pd(dp(p))}; }
-inline Z2 load2(const C* lo, const C* hi) {
-    return {_mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(dp(lo))), _mm_loadu_pd(dp(hi)), 1)};
-}
-inline void store2(C* p, const Z2& z) { _mm256_storeu_pd(dp(p), z.v); }
-inline Z1 load1(const C* p) { return {_mm_loadu_pd(dp(p))}; }
-inline void store1(C* p, const Z1& z) { _mm_storeu_pd(dp(p), z.v); }
 
 // Last pass (ido == 1): no twiddles; two butterflies k, k+1 per register,
 // whose outputs are neighbours.
@@ -200,6 +136,8 @@ PointwiseOps avx2_pointwise_ops() {
 
 LaneMoves avx2_lane_moves() { return {gather_lanes<V2>, gather4, scatter_lanes<V2>, scatter4}; }
 
+bool avx2_kernels_built() { return true; }
+
 }  // namespace vrk::cx
 
 #else
@@ -211,6 +149,7 @@ namespace vrk::cx {
 PassKernels avx2_pass_kernels(int radix) { return base_pass_kernels(radix); }
 LaneMoves avx2_lane_moves() { return base_lane_moves(); }
 PointwiseOps avx2_pointwise_ops() { return base_pointwise_ops(); }
+bool avx2_kernels_built() { return false; }
 }  // namespace vrk::cx
 
 #endif

@@ -11,9 +11,15 @@ void single_pass(const PassJob& job) {
                        static_cast<C*>(job.out), job.wa);
 }
 
+template <int N, int Dir>
+void codelet_single(const void* in, void* out) {
+    codelet_lanes<N, Dir, double>(in, out);
+}
+
 }  // namespace VREK_ISA
 
 PassKernels base_pass_kernels(int radix) { return kernel_catalog(radix); }
+CodeletKernels base_codelet_kernels(int n) { return codelet_catalog(n); }
 
 LaneMoves base_lane_moves() { return {gather_lanes<V2>, gather_lanes<V4>, scatter_lanes<V2>, scatter_lanes<V4>}; }
 
@@ -29,12 +35,15 @@ namespace vrk::cx {
 // Building with -DVREK_PORTABLE_KERNELS keeps to the baseline kernels.
 bool cpu_has_avx2() {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(VREK_PORTABLE_KERNELS)
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    static const bool has =
+        avx2_kernels_built() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return has;
 #else
     return false;
 #endif
 }
+
+const char* kernel_family() { return cpu_has_avx2() ? "avx2-fma" : "portable"; }
 
 const PointwiseOps& pointwise_ops() {
     static const PointwiseOps ops = cpu_has_avx2() ? avx2_pointwise_ops() : base_pointwise_ops();

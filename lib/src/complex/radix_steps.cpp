@@ -12,16 +12,6 @@ namespace vrk::cx {
 
 namespace {
 
-template <class T>
-constexpr int lane_slot() {
-    if constexpr (Lanes<T>::count == 1)
-        return 0;
-    else if constexpr (Lanes<T>::count == 2)
-        return 1;
-    else
-        return 2;
-}
-
 // The twiddles of one pass; the same for both directions (a backward pass
 // uses them as they are, a forward one their conjugates).
 struct PassTables {
@@ -55,7 +45,7 @@ private:
 
 // Must match the radices of kernel_catalog().
 bool is_kernel_radix(long long r) {
-    return r == 2 || r == 4 || r == 8 || r == 16 || (r >= 3 && r <= kMaxOddRadix && r % 2 == 1);
+    return r == 2 || r == 4 || r == 8 || r == 16 || r == 32 || r == 64 || (r >= 3 && r <= kMaxOddRadix && r % 2 == 1);
 }
 
 Step* make_radix_step(int radix, long long n, long long l1, int dir, const RootTable& roots) {

@@ -9,6 +9,17 @@
 
 namespace vrk::cx {
 
+// Index of a lane type in the kernel tables: 0 one transform, 1 V2, 2 V4.
+template <class T>
+constexpr int lane_slot() {
+    if constexpr (Lanes<T>::count == 1)
+        return 0;
+    else if constexpr (Lanes<T>::count == 2)
+        return 1;
+    else
+        return 2;
+}
+
 class Step {
 public:
     virtual ~Step() = default;

@@ -4,16 +4,26 @@
 #pragma once
 
 #include "engine.h"
+#include "kernel_table.h"
 
 namespace vrk::cx {
 
-// Radices with a Stockham kernel: 2, 3, 4, 5, 8, 16 and every odd radix up
-// to kMaxOddRadix.
+// Radices with a Stockham kernel: 2, 3, 4, 5, 8, 16, 32, 64 and every odd
+// radix up to kMaxOddRadix.
 bool is_kernel_radix(long long r);
 
 // The pass of radix `radix` of a length-n transform after the passes whose
 // radices multiply to l1.
 Step* make_radix_step(int radix, long long n, long long l1, int dir, const RootTable& roots);
+
+// Lengths with a codelet, a whole transform in one straight-line call.
+bool is_codelet_length(long long n);
+
+// The codelets of length n for the processor's instruction set.
+CodeletKernels codelet_kernels(long long n);
+
+// The whole transform of length n in direction dir as one step.
+Step* make_codelet_step(long long n, int dir);
 
 // The transform of recipe r ("bluestein": length n by a cyclic convolution
 // of length m >= 2n-1; "rader": prime length p by one of length p-1) in

@@ -111,6 +111,7 @@ RealPlan* create_plan(int n, int dir, int flags) {
     p->base.pub = {n, 1, dir, flags};
     p->base.kind = PlanKind::real1d;
     p->base.print = print_record;
+    p->base.threads = threads::count_in_force();
     p->algorithm = algorithm;
     p->n = n;
     p->len = len;
@@ -161,8 +162,8 @@ RealPlan& checked(vrek_plan handle, const char* caller) {
 
 void describe(const RealPlan& p, int indent) {
     const char* dir = p.base.pub.dir == VREK_FORWARD ? "REAL_TO_COMPLEX" : "COMPLEX_TO_REAL";
-    std::printf("%*sreal plan n = %lld, %s: %s\n", indent, "", static_cast<long long>(p.n), dir,
-                recipe_to_text(recipe_of(p)).c_str());
+    std::printf("%*sreal plan n = %lld, %s: %s, threads: %d\n", indent, "", static_cast<long long>(p.n), dir,
+                recipe_to_text(recipe_of(p)).c_str(), p.base.threads);
     if (p.algorithm == Algorithm::half_length)
         std::printf("%*s  complex transform of n/2 = %lld points on pairs of reals, split with %lld direct twiddles\n",
                     indent, "", static_cast<long long>(p.len), static_cast<long long>(p.len / 2 + 1));
@@ -175,7 +176,7 @@ void describe(const RealPlan& p, int indent) {
     std::printf("%*s  up to %lld complex transforms per sub-plan call; scratch of %lld complex values %s\n", indent, "",
                 static_cast<long long>(p.chunk),
                 static_cast<long long>(scratch_elems(p)),
-                thread_safe(p) ? "allocated per call (thread-safe)" : "owned by the plan");
+                thread_safe(p) ? "per-thread (thread-safe)" : "owned by the plan");
     std::printf("%*s  complex sub-plan:\n", indent, "");
     std::fflush(stdout);
     vrek_print_plan(p.sub);

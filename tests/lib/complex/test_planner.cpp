@@ -147,7 +147,10 @@ TEST(Wisdom, ImportChecksComplexRecipes) {
     vrek_forget_wisdom();
     const char* bad[] = {
         "vrek-wisdom 1\ncplx 64 -1 0 stockham(64,4,4)\nend\n",          // factors multiply to 16
-        "vrek-wisdom 1\ncplx 64 -1 0 stockham(64,64)\nend\n",           // no such kernel
+        "vrek-wisdom 1\ncplx 66 -1 0 stockham(66,66)\nend\n",           // no such kernel
+        "vrek-wisdom 1\ncplx 74 -1 0 codelet(74)\nend\n",                // no codelet of that length
+        "vrek-wisdom 1\ncplx 16 -1 0 codelet(16,4)\nend\n",              // a codelet has no factors
+        "vrek-wisdom 1\ncplx 16 -1 0 codelet(32)\nend\n",                // of the wrong length
         "vrek-wisdom 1\ncplx 64 -1 0 spiral(64)\nend\n",                // unknown node
         "vrek-wisdom 1\ncplx 37 1 0 bluestein(37,64,stockham(32,2,16))\nend\n",  // sub-plan of the wrong length
         "vrek-wisdom 1\ncplx 35 1 0 rader(35,stockham(34,2,17))\nend\n",         // Rader needs a prime
@@ -181,7 +184,7 @@ TEST(Api, RefusedArguments) {
 TEST(ApiDeathTest, BadHandlesEndTheProgram) {
     vrek_complex z[4] = {};
     EXPECT_EXIT(vrek(nullptr, 1, z, 1, 4, z, 1, 4), testing::ExitedWithCode(2), "null plan");
-    vrk::PlanRecordBase real{{4, 1, VREK_FORWARD, 0}, vrk::PlanKind::real1d, nullptr};
+    vrk::PlanRecordBase real{{4, 1, VREK_FORWARD, 0}, vrk::PlanKind::real1d, nullptr, 1};
     EXPECT_EXIT(vrek(&real.pub, 1, z, 1, 4, z, 1, 4), testing::ExitedWithCode(2), "vrek: not a complex plan");
 }
 
@@ -189,11 +192,11 @@ bool printed_real = false;
 void print_real(const vrk::PlanRecordBase*) { printed_real = true; }
 
 TEST(Api, PrintDispatchesOnTheRecord) {
-    vrk::PlanRecordBase real{{4, 1, VREK_FORWARD, 0}, vrk::PlanKind::real1d, print_real};
+    vrk::PlanRecordBase real{{4, 1, VREK_FORWARD, 0}, vrk::PlanKind::real1d, print_real, 1};
     vrek_print_plan(&real.pub);
     EXPECT_TRUE(printed_real);
-    vrek_plan p = vrek_create_plan(30, VREK_FORWARD, VREK_ESTIMATE);
-    EXPECT_EQ(recipe_line(p).rfind("recipe: stockham(30,", 0), 0u);
+    vrek_plan p = vrek_create_plan(90, VREK_FORWARD, VREK_ESTIMATE);
+    EXPECT_EQ(recipe_line(p).rfind("recipe: stockham(90,", 0), 0u);
     vrek_destroy_plan(p);
 }
 

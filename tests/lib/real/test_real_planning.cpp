@@ -104,7 +104,7 @@ TEST(RealPlanning, PrintedPlanShowsStructureAndSubPlan) {
     const std::string text = captured_plan_text(p, false);
     EXPECT_NE(text.find("real plan n = 64, COMPLEX_TO_REAL"), std::string::npos) << text;
     EXPECT_NE(text.find("32 points"), std::string::npos) << text;
-    EXPECT_NE(text.find("per call"), std::string::npos) << text;
+    EXPECT_NE(text.find("per-thread (thread-safe)"), std::string::npos) << text;
     EXPECT_EQ(captured_plan_text(p, true), text);
     rvrek_destroy_plan(p);
 

@@ -1,0 +1,106 @@
+// The AVX2/FMA codelets.  One transform of a length divisible by four runs
+// on packed pairs: N = R * M with R and M even, the R-point DFTs on pairs of
+// consecutive inputs, a 2x2 transpose of each pair of rows, then the M-point
+// DFTs on pairs of rows, whose outputs are neighbours again.  Other lengths
+// run on one complex value per register; batches on four transforms per
+// register through the generic lanes codelet.
+#include <cstddef>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#pragma GCC target("avx2,fma")
+#define VREK_ISA isa_avx2
+#include "kernel_catalog.h"
+#include "packed_avx2.h"
+
+namespace vrk::cx {
+inline namespace isa_avx2 {
+
+namespace {
+
+// Even R and M = N / R with R <= M, as close as possible.
+constexpr int packed_split(int n) {
+    int best = 0;
+    for (int r = 2; r * r <= n; r += 2)
+        if (n % r == 0 && (n / r) % 2 == 0) best = r;
+    return best;
+}
+
+// z times exp(Dir 2 pi i E0 / N) in its low half and exp(Dir 2 pi i E1 / N)
+// in its high half.
+template <int Dir, int E0, int E1, int N>
+VREK_CODELET_INLINE Z2 twiddle_pair(const Z2& z) {
+    if constexpr (E0 % N == 0 && E1 % N == 0) {
+        return z;
+    } else {
+        constexpr Root a = codelet_root(E0, N), b = codelet_root(E1, N);
+        const __m256d wr = _mm256_setr_pd(a.r, a.r, b.r, b.r), wi = _mm256_setr_pd(a.i, a.i, b.i, b.i);
+        const __m256d cross = _mm256_mul_pd(_mm256_permute_pd(z.v, 0x5), wi);
+        if constexpr (Dir > 0)
+            return {_mm256_fmaddsub_pd(z.v, wr, cross)};
+        else
+            return {_mm256_fmsubadd_pd(z.v, wr, cross)};
+    }
+}
+
+template <int N, int Dir>
+VREK_CODELET_INLINE void dft_packed(const C* in, C* out) {
+    constexpr int R = packed_split(N), M = N / R;
+    static_assert(R >= 2 && M % 2 == 0);
+    // t[r][q]: output r of the R-point DFTs of inputs m = 2q and 2q + 1.
+    Z2 t[R][M / 2];
+    static_for<M / 2>([&](auto qi) {
+        constexpr int q = qi;
+        Z2 y[R];
+        static_for<R>([&](auto a) { y[a] = load2(in + 2 * q + M * a); });
+        dft<R, Dir>(y);
+        static_for<R>([&](auto r) { t[r][q] = twiddle_pair<Dir, 2 * q * r, (2 * q + 1) * r, N>(y[r]); });
+    });
+    static_for<R / 2>([&](auto pi) {
+        constexpr int p = pi;
+        // u[m]: rows 2p and 2p + 1 at input m.
+        Z2 u[M];
+        static_for<M / 2>([&](auto q) {
+            const __m256d lo = t[2 * p][q].v, hi = t[2 * p + 1][q].v;
+            u[2 * q] = {_mm256_permute2f128_pd(lo, hi, 0x20)};
+            u[2 * q + 1] = {_mm256_permute2f128_pd(lo, hi, 0x31)};
+        });
+        dft<M, Dir>(u);
+        static_for<M>([&](auto b) { store2(out + 2 * p + R * b, u[b]); });
+    });
+}
+
+template <int N, int Dir>
+VREK_CODELET_INLINE void dft_single_registers(const C* in, C* out) {
+    Z1 x[N];
+    static_for<N>([&](auto j) { x[j] = load1(in + j); });
+    dft<N, Dir>(x);
+    static_for<N>([&](auto j) { store1(out + j, x[j]); });
+}
+
+}  // namespace
+
+template <int N, int Dir>
+void codelet_single(const void* in, void* out) {
+    const C* src = static_cast<const C*>(in);
+    C* dst = static_cast<C*>(out);
+    if constexpr (N % 4 == 0)
+        dft_packed<N, Dir>(src, dst);
+    else
+        dft_single_registers<N, Dir>(src, dst);
+}
+
+}  // namespace isa_avx2
+
+CodeletKernels avx2_codelet_kernels(int n) { return codelet_catalog(n); }
+
+}  // namespace vrk::cx
+
+#else
+
+#include "kernel_table.h"
+
+namespace vrk::cx {
+CodeletKernels avx2_codelet_kernels(int n) { return base_codelet_kernels(n); }
+}  // namespace vrk::cx
+
+#endif

@@ -1,0 +1,50 @@
+// The short lengths run as whole straight-line transforms: one transform
+// alone, four or two side by side in vector lanes (strided batches), and
+// contiguous batches in place.  Each transform of a batch must match the
+// reference wherever it sits in the batch.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "reference.h"
+#include <vrek/vrek.h>
+
+namespace {
+
+constexpr double kTolerance = 2e-15;
+
+// howmany = 7 runs a block of four lanes, one of two and one alone.
+TEST(Codelets, StridedBatchesMatchTheReference) {
+    const int howmany = 7, stride = 3;
+    for (int n = 2; n <= 64; ++n)
+        for (int dir : {VREK_FORWARD, VREK_BACKWARD}) {
+            vrek_plan p = vrek_create_plan(n, dir, VREK_ESTIMATE);
+            ASSERT_NE(p, nullptr);
+            const int dist = n * stride + 1;
+            std::vector<vrek_complex> x = ref::random_input(static_cast<std::size_t>(dist) * howmany, n), y(x.size());
+            vrek(p, howmany, x.data(), stride, dist, y.data(), stride, dist);
+            for (int t = 0; t < howmany; ++t) {
+                auto want = ref::transform(ref::widen(x.data() + t * dist, n, stride), dir);
+                EXPECT_LT(ref::relative_error(y.data() + t * dist, stride, want), kTolerance)
+                    << "n = " << n << " dir = " << dir << " transform " << t;
+            }
+            vrek_destroy_plan(p);
+        }
+}
+
+TEST(Codelets, ContiguousBatchesInPlace) {
+    const int howmany = 5;
+    for (int n = 2; n <= 64; ++n) {
+        vrek_plan p = vrek_create_plan(n, VREK_FORWARD, VREK_ESTIMATE | VREK_IN_PLACE);
+        ASSERT_NE(p, nullptr);
+        std::vector<vrek_complex> x = ref::random_input(static_cast<std::size_t>(n) * howmany, n), y = x;
+        vrek(p, howmany, y.data(), 1, n, nullptr, 1, n);
+        for (int t = 0; t < howmany; ++t)
+            EXPECT_LT(ref::relative_error(y.data() + t * n, 1, ref::transform(ref::widen(x.data() + t * n, n), -1)),
+                      kTolerance)
+                << "n = " << n << " transform " << t;
+        vrek_destroy_plan(p);
+    }
+}
+
+}  // namespace
