@@ -1,6 +1,7 @@
 // Building engines from recipes, and the cache that shares them.
 #include "engine.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -149,6 +150,15 @@ bool stockham_cost(const Recipe& r, const RecipeCost*, std::size_t, RecipeCost& 
     return true;
 }
 
+// A codelet is one straight-line transform: no tables, one buffer.
+bool codelet_cost(const Recipe& r, const RecipeCost*, std::size_t count, RecipeCost& c) {
+    if (r.params.empty() || count != 0) return false;
+    const double n = static_cast<double>(r.params[0]);
+    c.work = 8.0 * n * std::max(1.0, std::log2(n));
+    c.memory = n;
+    return true;
+}
+
 bool convolution_cost(const Recipe& r, const RecipeCost* child, std::size_t count, RecipeCost& c) {
     if (r.params.empty() || count != 1) return false;
     const double n = static_cast<double>(r.params[0]);
@@ -183,6 +193,7 @@ const bool costs_registered = [] {
     register_node_cost("codelet", codelet_cost);
     register_node_cost("fourstep", fourstep_cost);
     register_node_cost("stockham", stockham_cost);
+    register_node_cost("codelet", codelet_cost);
     register_node_cost("bluestein", convolution_cost);
     register_node_cost("rader", convolution_cost);
     return true;
