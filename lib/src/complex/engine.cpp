@@ -168,15 +168,6 @@ bool convolution_cost(const Recipe& r, const RecipeCost* child, std::size_t coun
     return true;
 }
 
-// A codelet holds nothing but its roots and runs about 5 n log2 n flops.
-bool codelet_cost(const Recipe& r, const RecipeCost*, std::size_t, RecipeCost& c) {
-    if (r.params.empty()) return false;
-    const double n = static_cast<double>(r.params[0]);
-    c.work = 5.0 * n * std::log2(n + 1.0) + n;
-    c.memory = 2.0 * n;
-    return true;
-}
-
 // Four-step: n2 transforms of length n1 and n1 of length n2, twiddles from
 // small tables, one work buffer of n.
 bool fourstep_cost(const Recipe& r, const RecipeCost* child, std::size_t count, RecipeCost& c) {
@@ -190,10 +181,9 @@ bool fourstep_cost(const Recipe& r, const RecipeCost* child, std::size_t count, 
 }
 
 const bool costs_registered = [] {
-    register_node_cost("codelet", codelet_cost);
-    register_node_cost("fourstep", fourstep_cost);
     register_node_cost("stockham", stockham_cost);
     register_node_cost("codelet", codelet_cost);
+    register_node_cost("fourstep", fourstep_cost);
     register_node_cost("bluestein", convolution_cost);
     register_node_cost("rader", convolution_cost);
     return true;
