@@ -6,8 +6,9 @@
 // register through the generic lanes codelet.
 #include <cstddef>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#pragma GCC target("avx2,fma")
+// The build compiles this file with -mavx2 -mfma; without them (portable
+// builds, other processors) it falls back to the baseline codelets.
+#if defined(__AVX2__) && defined(__FMA__) && !defined(VREK_PORTABLE_KERNELS)
 #define VREK_ISA isa_avx2
 #include "kernel_catalog.h"
 #include "packed_avx2.h"
