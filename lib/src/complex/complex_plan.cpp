@@ -45,6 +45,16 @@ void describe_into(const Recipe& r, String& out) {
         }
         return;
     }
+    if (r.name == "fourstep") {
+        std::snprintf(buf, sizeof buf, "four-step %lld = %lld x %lld [", r.params[0], r.params[1],
+                      r.params[0] / r.params[1]);
+        out += buf;
+        describe_into(r.children[0], out);
+        out += ", ";
+        describe_into(r.children[1], out);
+        out += "]";
+        return;
+    }
     if (r.name == "codelet") {
         std::snprintf(buf, sizeof buf, "codelet %lld (straight-line, in registers)", r.params[0]);
         out += buf;
@@ -72,9 +82,9 @@ int batch_lanes(const Engine& e, int flags) {
     return cpu_has_avx2() ? 4 : 2;
 }
 
-std::size_t call_scratch_bytes(const Engine& e, int lanes, bool blocks, bool strided) {
+std::size_t call_scratch_bytes(const Engine& e, int lanes, bool blocks, bool strided, bool apart) {
     std::size_t n = static_cast<std::size_t>(e.n);
-    std::size_t single = (e.scratch + (strided ? n : 0)) * sizeof(C);
+    std::size_t single = ((apart ? e.scratch_apart : e.scratch) + (strided && !e.strided_step() ? n : 0)) * sizeof(C);
     if (!blocks || lanes <= 1) return single;
     std::size_t block = (e.scratch + n) * sizeof(C) * static_cast<std::size_t>(lanes);
     return block > single ? block : single;
@@ -95,8 +105,11 @@ ComplexPlan* make_plan_record(Engine* e, int flags, bool unit_stride) {
     p->lanes = batch_lanes(*e, flags);
     const bool thread_safe = (flags & VREK_FLAG_128) != 0;
     p->unit_only = unit_stride && !thread_safe;
-    p->scratch_bytes = p->unit_only ? call_scratch_bytes(*e, p->lanes, runs_in_blocks(p->lanes, 2, 1, 1), false)
-                                    : call_scratch_bytes(*e, p->lanes, true, true);
+    // Out-of-place plans own what out-of-place calls need; an in-place call
+    // of one that needs more gets its scratch per call.
+    const bool apart = (flags & VREK_IN_PLACE) == 0;
+    p->scratch_bytes = p->unit_only ? call_scratch_bytes(*e, p->lanes, runs_in_blocks(p->lanes, 2, 1, 1), false, apart)
+                                    : call_scratch_bytes(*e, p->lanes, true, true, apart);
     p->scratch = thread_safe ? nullptr : vrek_malloc(p->scratch_bytes);
     return p;
 }

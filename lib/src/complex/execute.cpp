@@ -25,6 +25,10 @@ void run_single(const Engine& e, const C* in, Index is, C* out, Index os, bool i
         e.execute(in, out, sc);
         return;
     }
+    if (const Step* s = e.strided_step()) {
+        s->run_strided(in, is, out, os, sc);
+        return;
+    }
     C* g = sc;
     C* esc = sc + n;
     const C* res = g;
@@ -80,7 +84,7 @@ void run(const ComplexPlan& p, int howmany, const C* in, Index is, Index idist, 
 void run_with_scratch(const ComplexPlan& p, int howmany, const C* in, Index is, Index idist, C* out, Index os,
                       Index odist, bool in_place) {
     const bool strided = is != 1 || os != 1;
-    const std::size_t bytes = call_scratch_bytes(*p.engine, p.lanes, batched(p, howmany, is, os), strided);
+    const std::size_t bytes = call_scratch_bytes(*p.engine, p.lanes, batched(p, howmany, is, os), strided, !in_place);
     scratch::WorkerScratch sc(p.scratch, p.scratch_bytes, bytes);
     run(p, howmany, in, is, idist, out, os, odist, in_place, sc.get());
 }
@@ -120,6 +124,7 @@ extern "C" void vrek(vrek_plan plan, int howmany, vrek_complex* in, int istride,
     C* cout = reinterpret_cast<C*>(out);
     const bool strided = istride != 1 || ostride != 1;
     if (strided && p->unit_only) vrek_die("vrek: plan for unit strides called with strides\n");
+    vrk::threads::CallScope call(p->threads);
     if (p->threads <= 1 || howmany < 2) {
         run_with_scratch(*p, howmany, cin, istride, idist, cout, ostride, odist, in_place);
         return;
