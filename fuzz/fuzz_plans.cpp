@@ -146,6 +146,8 @@ void choose_layout(Bytes& in, View& v, i64 span) {
     v.dist = negative_dist ? -dist : dist;
 }
 
+constexpr long long kMaxPoints = 2048;
+
 struct Problem {
     int kind;  // 0 complex 1-D, 1 complex nd, 2 real 1-D, 3 real nd
     std::vector<int> dims;
@@ -163,6 +165,13 @@ Problem decode(Bytes& in) {
     } else {
         const int rank = 1 + in.below(p.kind == 3 ? 3 : 4);
         for (int k = 0; k < rank; ++k) p.dims.push_back(1 + in.below(k == rank - 1 ? 24 : 12));
+        // At most kMaxPoints points, so that the reference stays quick.
+        for (int k = 0; k < rank; ++k) {
+            long long total = 1;
+            for (int d : p.dims) total *= d;
+            if (total <= kMaxPoints) break;
+            p.dims[k] = 1 + p.dims[k] % 3;
+        }
     }
     for (int d : p.dims) p.total *= d;
     p.dir = in.flag() ? VREK_FORWARD : VREK_BACKWARD;

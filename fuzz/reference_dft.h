@@ -18,18 +18,20 @@ struct LComplex {
 // at every base that line_start() gives.
 inline void dft_axis(std::vector<LComplex>& a, long long n, long long step, int dir) {
     const long double tau = 6.283185307179586476925286766559L;
-    std::vector<LComplex> line(n), out(n);
+    std::vector<LComplex> root(n), line(n), out(n);
+    for (long long k = 0; k < n; ++k) {
+        const long double ang = dir * tau * static_cast<long double>(k) / n;
+        root[k] = {std::cos(ang), std::sin(ang)};
+    }
     const long long total = static_cast<long long>(a.size());
     for (long long base = 0; base < total; ++base) {
         if ((base / step) % n != 0) continue;  // not the first element of a line
         for (long long k = 0; k < n; ++k) line[k] = a[base + k * step];
         for (long long j = 0; j < n; ++j) {
             LComplex s;
-            for (long long k = 0; k < n; ++k) {
-                const long double ang = dir * tau * static_cast<long double>((j * k) % n) / n;
-                const long double c = std::cos(ang), si = std::sin(ang);
-                s.re += line[k].re * c - line[k].im * si;
-                s.im += line[k].re * si + line[k].im * c;
+            for (long long k = 0, jk = 0; k < n; ++k, jk = (jk + j) % n) {
+                s.re += line[k].re * root[jk].re - line[k].im * root[jk].im;
+                s.im += line[k].re * root[jk].im + line[k].im * root[jk].re;
             }
             out[j] = s;
         }

@@ -8,16 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 targets=(fuzz_wisdom_import fuzz_size_text fuzz_plans)
-# Clang does not honour the library's per-file target pragmas, so on a machine
-# with AVX2 and FMA the whole build targets them (and the fuzzers reach those
-# kernels); elsewhere the portable kernels only.
-if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo; then
-  arch=(-DCMAKE_C_FLAGS="-mavx2 -mfma" -DCMAKE_CXX_FLAGS="-mavx2 -mfma" -DVREK_PORTABLE=OFF)
-else
-  arch=(-DVREK_PORTABLE=ON)
-fi
-cmake -S . -B build-fuzz "${arch[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DVREK_FUZZ=ON -DBUILD_TESTING=OFF ${VREK_FUZZ_CMAKE_ARGS:-} >/dev/null
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DVREK_FUZZ=ON -DBUILD_TESTING=OFF \
+  ${VREK_FUZZ_CMAKE_ARGS:-} >/dev/null  # e.g. VREK_FUZZ_CMAKE_ARGS=-DVREK_PORTABLE=ON
 mkdir -p build-fuzz/artifacts
 cmake --build build-fuzz -j "${VREK_FUZZ_JOBS:-6}" --target "${targets[@]}" >build-fuzz/build.log 2>&1 ||
   { tail -n 40 build-fuzz/build.log; exit 1; }

@@ -3,7 +3,8 @@
 #   release   GCC, Release, the whole suite                       build/
 #   sanitize  GCC, AddressSanitizer + UndefinedBehaviorSanitizer   build-sanitize/
 #   clang     Clang, Release, the whole suite                     build-clang/
-#   portable  GCC, portable kernels only (no AVX2), whole suite   build-portable/
+#   portable  GCC, portable kernels only (no AVX2), static library only,
+#             the whole suite                                     build-portable/
 #   tsan      GCC, ThreadSanitizer, the tests that start threads  build-tsan/
 #   fuzz      Clang, the libFuzzer targets for a fixed time       build-fuzz/
 # Settings (environment):

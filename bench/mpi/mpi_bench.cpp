@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <unistd.h>
 
 #include <vrek/vrek_mpi.h>
@@ -19,6 +18,7 @@ namespace {
 
 struct Result {
     double seconds, local, copies, exchange;
+    int p0, p1;  // the grid the plan chose
 };
 
 Result run(int n, int flags, int repeats) {
@@ -33,7 +33,7 @@ Result run(int n, int flags, int repeats) {
     for (size_t k = 0; k < bytes / sizeof(double); ++k) data[k] = static_cast<double>(k % 1000) * 1e-3;
 
     vrek_mpi_execute(p, data, data);  // first touch and warm-up
-    Result best{1e30, 0, 0, 0};
+    Result best{1e30, 0, 0, 0, p->grid.p0, p->grid.p1};
     for (int r = 0; r < repeats; ++r) {
         vrk::mpi::reset_phase_times(p);
         MPI_Barrier(MPI_COMM_WORLD);
@@ -43,7 +43,7 @@ Result run(int n, int flags, int repeats) {
         const vrk::mpi::PhaseTimes& t = vrk::mpi::phase_times(p);
         double phases[4] = {elapsed, t.local, t.copies, t.exchange};
         MPI_Allreduce(MPI_IN_PLACE, phases, 4, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
-        if (phases[0] < best.seconds) best = Result{phases[0], phases[1], phases[2], phases[3]};
+        if (phases[0] < best.seconds) best = Result{phases[0], phases[1], phases[2], phases[3], best.p0, best.p1};
     }
     vrek_free(data);
     vrek_mpi_destroy_plan(p);
@@ -64,14 +64,9 @@ int main(int argc, char** argv) {
     MPI_Comm_size(MPI_COMM_WORLD, &size);
     for (int a = optind; a < argc; ++a) {
         const int n = std::atoi(argv[a]);
-        // The grid the plan chose.
-        const int dims[3] = {n, n, n};
-        vrek_mpi_plan probe = vrek_mpi_create_plan(MPI_COMM_WORLD, 3, dims, VREK_FORWARD, flags);
-        const int p0 = probe ? probe->grid.p0 : 0, p1 = probe ? probe->grid.p1 : 0;
-        vrek_mpi_destroy_plan(probe);
         const Result r = run(n, flags, repeats);
         if (me == 0)
-            std::printf("%d %d %dx%d %s %.6f %.6f %.6f %.6f\n", n, size, p0, p1,
+            std::printf("%d %d %dx%d %s %.6f %.6f %.6f %.6f\n", n, size, r.p0, r.p1,
                         (flags & VREK_MPI_TRANSPOSED_OUT) ? "transposed" : "natural", r.seconds, r.local, r.copies,
                         r.exchange);
     }

@@ -57,7 +57,7 @@ Case one_d(int n, bool real) {
     if (real)
         c.klass = power_of_two(n) ? "real-pow2" : "real-mixed";
     else
-        c.klass = power_of_two(n) ? "complex-pow2" : "complex-mixed";
+        c.klass = power_of_two(n) ? "complex-pow2" : c.largest_prime_factor() == n ? "complex-prime" : "complex-mixed";
     return c;
 }
 

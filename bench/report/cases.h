@@ -9,7 +9,7 @@ namespace report {
 
 struct Case {
     std::string name;   // short id used by --filter, e.g. c1024, r64x64, c256#64
-    std::string klass;  // plot class: complex-pow2, real-pow2, complex-mixed, real-mixed, nd, batch, threads
+    std::string klass;  // plot class: complex-pow2, -mixed, -prime, real-pow2, -mixed, nd, batch, threads
     bool real = false;  // real input (real-to-complex), else complex
     std::vector<int> dims;
     int howmany = 1;  // > 1: a batch of contiguous transforms, idist = n, out of place

@@ -6,11 +6,13 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include <vrek/vrek.h>
 
@@ -85,26 +87,26 @@ std::vector<Case> selected_cases(const Options& o) {
     return picked;
 }
 
+// Runs each entry's tone check, then releases its loop and arrays.
 void finish_entries(std::vector<Entry>& entries) {
-    for (Entry& e : entries) e.timed.reset();
+    for (Entry& e : entries) {
+        e.check_error = e.timed->check();
+        e.timed.reset();
+    }
 }
 
-// One child process per thread count, each with its own plan made after
+// One child process per thread count (this program again, fresh: no
+// thread or library state carried over), each with its own plan made after
 // vrek_set_threads, timed interleaved like peers; then each child's peak
 // memory.
 void run_threads_case(const Case& c, const Options& o, const Protocol& p, CaseResult& r) {
     std::vector<std::shared_ptr<Channel>> children;
     for (int k : o.threads) {
-        auto ch = fork_child([&](int in_fd, int out_fd) {
-            vrek_set_threads(k);
-            double plan_seconds = 0;
-            VrekTimings t = make_vrek_timings(c, o.thread_plans_measure, &plan_seconds);
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "ready %.6e", plan_seconds);
-            write_line_fd(out_fd, buf);
-            serve_timed(*t[0], in_fd, out_fd);
-        });
+        auto ch = spawn_program({"/proc/self/exe", "--serve", c.name, "--suite", o.suite, "--howmany",
+                                 std::to_string(o.howmany), "--threads", std::to_string(k), "--thread-plans",
+                                 o.thread_plans_measure ? "measure" : "estimate"});
         const std::string ready = ch->read_line();
+        if (ready.rfind("ready ", 0) != 0) throw std::runtime_error("thread child for " + c.name + ": " + ready);
         Entry e;
         e.library = "vrek";
         e.variant = o.thread_plans_measure ? "measure" : "estimate";
@@ -123,7 +125,28 @@ void run_threads_case(const Case& c, const Options& o, const Protocol& p, CaseRe
     finish_entries(r.entries);
 }
 
+// The child side of run_threads_case: standard input and output are the
+// channel.
+int serve_child(const Options& o) {
+    std::vector<Case> all;
+    suite_cases(o.suite, o.howmany, all);
+    for (const Case& c : all) {
+        if (c.name != o.serve_case) continue;
+        vrek_set_threads(o.threads.at(0));
+        double plan_seconds = 0;
+        VrekTimings t = make_vrek_timings(c, o.thread_plans_measure, 1, &plan_seconds);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "ready %.6e", plan_seconds);
+        write_line_fd(1, buf);
+        serve_timed(*t[0], 0, 1);
+        return 0;
+    }
+    write_line_fd(1, "no case " + o.serve_case);
+    return 1;
+}
+
 int run(const Options& o) {
+    if (!o.serve_case.empty()) return serve_child(o);
     const bool quick = o.suite == "quick";
     Protocol protocol;
     protocol.min_sample_seconds = o.min_time > 0 ? o.min_time : quick ? 0.01 : 0.02;
@@ -150,7 +173,8 @@ int run(const Options& o) {
     run.protocol = protocol;
 
     std::vector<std::unique_ptr<Peer>> peers;
-    if (o.suite != "threads") peers.push_back(make_vrek_peer());
+    // The planner suite plans each case three times for a steadier planning time.
+    if (o.suite != "threads") peers.push_back(make_vrek_peer(o.suite == "planner" ? 3 : 1));
     const bool with_peers = o.suite == "full" || o.suite == "quick";
     auto wants = [&](const std::string& p) {
         return with_peers && std::find(o.peers.begin(), o.peers.end(), p) != o.peers.end();

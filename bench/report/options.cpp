@@ -110,6 +110,8 @@ bool parse_options(int argc, char** argv, Options& o, bool& help) {
             o.python = v;
         } else if (a == "--label") {
             o.label = v;
+        } else if (a == "--serve") {
+            o.serve_case = v;
         } else {
             std::fprintf(stderr, "bad option or value: %s %s\n", a.c_str(), v.c_str());
             return false;

@@ -19,7 +19,8 @@ struct Options {
     std::string python = "/usr/bin/python3";
     bool plots = true;
     bool list_only = false;
-    std::string label;  // e.g. the commit measured
+    std::string label;       // e.g. the commit measured
+    std::string serve_case;  // internal: serve this case's vrek loop on stdin/stdout (threads suite child)
 };
 
 // Parses argv; on a usage error prints the message and usage on stderr and

@@ -38,18 +38,23 @@ public:
         // The module plans lazily on its first call; calibration's warm-up pays that.
         if (c.real) {
             fft->SetFlag(Fft::HalfSpectrum);
-            const double* in = keep_doubles(n, keep);
-            auto* o = reinterpret_cast<Complex*>(keep_doubles(2 * (n / 2 + 1), keep));
+            double* in = keep_doubles(n, keep);
+            double* out = keep_doubles(2 * (n / 2 + 1), keep);
+            auto* o = reinterpret_cast<Complex*>(out);
             Fft* f = fft.get();
-            e.timed = make_loop(std::move(keep), [=] { f->fwd(o, in, n); });
+            auto call = [=] { f->fwd(o, in, n); };
+            e.timed = make_loop(std::move(keep), call, checked(c, in, call, 1, interleaved(out, 0)));
         } else {
             const std::size_t count = static_cast<std::size_t>(n) * howmany;
-            const auto* in = reinterpret_cast<const Complex*>(keep_doubles(2 * count, keep));
-            auto* o = reinterpret_cast<Complex*>(keep_doubles(2 * count, keep));
+            double* input = keep_doubles(2 * count, keep);
+            double* out = keep_doubles(2 * count, keep);
+            const auto* in = reinterpret_cast<const Complex*>(input);
+            auto* o = reinterpret_cast<Complex*>(out);
             Fft* f = fft.get();
-            e.timed = make_loop(std::move(keep), [=] {
+            auto call = [=] {
                 for (int t = 0; t < howmany; ++t) f->fwd(o + std::size_t(n) * t, in + std::size_t(n) * t, n);
-            });
+            };
+            e.timed = make_loop(std::move(keep), call, checked(c, input, call, howmany, interleaved(out, n)));
         }
         out.push_back(std::move(e));
     }

@@ -28,7 +28,7 @@ int restore_period(long long n) {
 // Restores data from pristine every period calls of f(data).
 template <class F>
 std::unique_ptr<Timed> restoring_loop(Keep keep, double* data, const double* pristine, std::size_t count,
-                                      int period, F f) {
+                                      int period, F f, std::function<double()> check) {
     auto since = std::make_shared<int>(0);
     keep.push_back(since);
     return make_loop(std::move(keep), [=] {
@@ -37,7 +37,7 @@ std::unique_ptr<Timed> restoring_loop(Keep keep, double* data, const double* pri
             *since = 0;
         }
         f(data);
-    });
+    }, std::move(check));
 }
 
 // The library's tables for length n, freed with the loop; planning time is
@@ -73,8 +73,15 @@ public:
             const double* pristine = keep_doubles(n, keep);
             auto [wt, ws] = tables(n, keep, e, gsl_fft_real_wavetable_alloc, gsl_fft_real_wavetable_free,
                                    gsl_fft_real_workspace_alloc, gsl_fft_real_workspace_free);
-            e.timed = restoring_loop(std::move(keep), data, pristine, n, restore_period(n),
-                                     [=](double* x) { gsl_fft_real_transform(x, 1, n, wt, ws); });
+            auto call = [=](double* x) { gsl_fft_real_transform(x, 1, n, wt, ws); };
+            // Its half-complex layout: Re X_k at 2k-1, Im X_k at 2k.
+            SpectrumReader at = [=](int, long long k) {
+                if (k == 0) return std::complex<double>(data[0], 0);
+                if (2 * k == n) return std::complex<double>(data[n - 1], 0);
+                return std::complex<double>(data[2 * k - 1], data[2 * k]);
+            };
+            e.timed = restoring_loop(std::move(keep), data, pristine, n, restore_period(n), call,
+                                     checked(c, data, [=] { call(data); }, 1, at));
         } else {
             const std::size_t count = static_cast<std::size_t>(n) * howmany * 2;
             double* data = keep_doubles(count, keep);
@@ -82,9 +89,11 @@ public:
             auto [wt, ws] = tables(n, keep, e, gsl_fft_complex_wavetable_alloc, gsl_fft_complex_wavetable_free,
                                    gsl_fft_complex_workspace_alloc, gsl_fft_complex_workspace_free);
             // A batch is a loop of single calls: the library has no batch call.
-            e.timed = restoring_loop(std::move(keep), data, pristine, count, restore_period(n), [=](double* x) {
+            auto call = [=](double* x) {
                 for (int t = 0; t < howmany; ++t) gsl_fft_complex_forward(x + 2 * std::size_t(n) * t, 1, n, wt, ws);
-            });
+            };
+            e.timed = restoring_loop(std::move(keep), data, pristine, count, restore_period(n), call,
+                                     checked(c, data, [=] { call(data); }, howmany, interleaved(data, n)));
         }
         out.push_back(std::move(e));
     }

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cases.h"
+#include "check.h"
 #include "timing.h"
 
 namespace report {
@@ -29,9 +31,10 @@ public:
 // the thread count in force): one loop, or for a batch the batch call and
 // then single calls of the same plan.  Also used by the thread children.
 using VrekTimings = std::vector<std::unique_ptr<Timed>>;
-VrekTimings make_vrek_timings(const Case& c, bool measure, double* plan_seconds);
+// Planning runs plan_repeats times; plan_seconds gets the median.
+VrekTimings make_vrek_timings(const Case& c, bool measure, int plan_repeats, double* plan_seconds);
 
-std::unique_ptr<Peer> make_vrek_peer();
+std::unique_ptr<Peer> make_vrek_peer(int plan_repeats);
 std::unique_ptr<Peer> make_gsl_peer();    // null when built without GSL
 std::unique_ptr<Peer> make_eigen_peer();  // null when built without Eigen
 // numpy.fft and scipy.fft through a Python process; null with a reason in
@@ -46,25 +49,39 @@ using Keep = std::vector<std::shared_ptr<void>>;
 double* keep_doubles(std::size_t count, Keep& keep);
 void fill_random(double* x, std::size_t count);
 
-// A timed loop around one call; f is inlined into the loop.
+// A timed loop around one call; f is inlined into the loop.  check runs
+// the tone check (see Timed::check).
 template <class F>
 class Loop final : public Timed {
 public:
-    Loop(Keep keep, F f) : keep_(std::move(keep)), f_(std::move(f)) {}
+    Loop(Keep keep, F f, std::function<double()> check)
+        : keep_(std::move(keep)), f_(std::move(f)), check_(std::move(check)) {}
     double run(long reps) override {
         const double t0 = seconds_now();
         for (long r = 0; r < reps; ++r) f_();
         return seconds_now() - t0;
     }
+    double check() override { return check_ ? check_() : -1; }
 
 private:
     Keep keep_;
     F f_;
+    std::function<double()> check_;
 };
 
 template <class F>
-std::unique_ptr<Timed> make_loop(Keep keep, F f) {
-    return std::make_unique<Loop<F>>(std::move(keep), std::move(f));
+std::unique_ptr<Timed> make_loop(Keep keep, F f, std::function<double()> check = {}) {
+    return std::make_unique<Loop<F>>(std::move(keep), std::move(f), std::move(check));
+}
+
+// The tone check of a loop: tone into in, one call, output read by `at`.
+template <class Call>
+std::function<double()> checked(const Case& c, double* in, Call call, int transforms, SpectrumReader at) {
+    return [=] {
+        tone_input(c, in);
+        call();
+        return tone_error(c, transforms, at);
+    };
 }
 
 // Seconds taken by f(), for planning times.

@@ -74,23 +74,6 @@ Pipes make_pipes() {
 
 }  // namespace
 
-std::shared_ptr<Channel> fork_child(const std::function<void(int, int)>& serve) {
-    std::fflush(nullptr);
-    Pipes p = make_pipes();
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        ::close(p.down[1]);
-        ::close(p.up[0]);
-        serve(p.down[0], p.up[1]);
-        std::fflush(nullptr);
-        ::_exit(0);
-    }
-    ::close(p.down[0]);
-    ::close(p.up[1]);
-    return std::make_shared<Channel>(pid, p.down[1], p.up[0]);
-}
-
 std::shared_ptr<Channel> spawn_program(const std::vector<std::string>& argv) {
     std::fflush(nullptr);
     Pipes p = make_pipes();
@@ -124,6 +107,13 @@ double RemoteTimed::run(long reps) {
     const double t = std::strtod(reply.c_str(), &end);
     if (end == reply.c_str()) throw std::runtime_error("benchmark child replied: " + reply);
     return t;
+}
+
+double RemoteTimed::check() {
+    const std::string reply = ch_->ask("check " + id_);
+    char* end = nullptr;
+    const double e = std::strtod(reply.c_str(), &end);
+    return end == reply.c_str() ? -1 : e;
 }
 
 namespace {
@@ -161,6 +151,10 @@ void serve_timed(Timed& t, int in_fd, int out_fd) {
             words >> reps;
             char buf[64];
             std::snprintf(buf, sizeof buf, "%.9e", t.run(reps));
+            write_line_fd(out_fd, buf);
+        } else if (verb == "check") {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.6e", t.check());
             write_line_fd(out_fd, buf);
         } else if (verb == "stats") {
             struct rusage ru {};

@@ -1,10 +1,9 @@
 // Timed loops that run in another process and answer over pipes, one text
-// line per request: the Python peers, and vrek at other thread counts (a
-// child process each, so that every count has its own threads and its own
+// line per request: the Python peers, and vrek at each thread count (a child
+// process each, so that every count has its own threads and its own
 // peak-memory figure).
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,8 +31,6 @@ private:
     std::string pending_;
 };
 
-// Runs serve(requests, replies) in a forked child of this process.
-std::shared_ptr<Channel> fork_child(const std::function<void(int in_fd, int out_fd)>& serve);
 // Runs a program, its standard input and output being the channel.
 std::shared_ptr<Channel> spawn_program(const std::vector<std::string>& argv);
 
@@ -44,17 +41,18 @@ public:
     RemoteTimed(std::shared_ptr<Channel> ch, std::string id) : ch_(std::move(ch)), id_(std::move(id)) {}
     ~RemoteTimed() override;
     double run(long reps) override;
+    double check() override;  // "check <id>": the child replies with the error
 
 private:
     std::shared_ptr<Channel> ch_;
     std::string id_;
 };
 
-// The child's side for one local loop: answers run, stats (peak bytes of the
+// The child's side for one local loop: answers run, check, stats (peak bytes of the
 // library's allocator and the process's peak resident kilobytes) and quit.
 void serve_timed(Timed& t, int in_fd, int out_fd);
 
-// Line I/O on raw descriptors for the child side.
+// Line I/O on raw descriptors, for the child side.
 bool read_line_fd(int fd, std::string& pending, std::string& line);
 void write_line_fd(int fd, const std::string& line);
 

@@ -16,6 +16,9 @@ class Timed {
 public:
     virtual ~Timed() = default;
     virtual double run(long reps) = 0;
+    // Transforms a tone and returns the largest error against its exact
+    // spectrum (check.h), or -1 where there is no check.  Clobbers the data.
+    virtual double check() { return -1; }
 };
 
 struct Protocol {
@@ -34,6 +37,7 @@ struct Entry {
     long reps = 0;
     std::vector<double> per_call;  // seconds per call, one per sample
     double median = 0, min = 0;
+    double check_error = -1;    // tone check (check.h); -1: not checked
     long long peak_bytes = -1;  // library allocator peak, where known
     long maxrss_kb = -1;
 };

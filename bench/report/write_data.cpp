@@ -62,7 +62,7 @@ std::string json_map(const std::map<std::string, std::string>& m) {
 void write_csv(const std::string& path, const RunInfo& run, const std::vector<CaseResult>& results) {
     std::ofstream f = open_out(path);
     f << "suite,case,class,input,shape,howmany,library,variant,threads,transforms_per_call,reps,samples,"
-         "median_s,min_s,gflops,percent_peak,plan_s,peak_bytes,maxrss_kb\n";
+         "median_s,min_s,gflops,percent_peak,plan_s,check_error,peak_bytes,maxrss_kb\n";
     for (const CaseResult& r : results)
         for (const Entry& e : r.entries) {
             const double g = gflops(r.c, e);
@@ -71,6 +71,7 @@ void write_csv(const std::string& path, const RunInfo& run, const std::vector<Ca
               << e.transforms_per_call << ',' << e.reps << ',' << e.per_call.size() << ',' << num(e.median, "%.6e")
               << ',' << num(e.min, "%.6e") << ',' << num(g, "%.4f") << ',' << num(percent_of_peak(run, g), "%.2f")
               << ',' << (e.plan_seconds >= 0 ? num(e.plan_seconds, "%.6e") : "") << ','
+              << (e.check_error >= 0 ? num(e.check_error, "%.3e") : "") << ','
               << (e.peak_bytes >= 0 ? std::to_string(e.peak_bytes) : "") << ','
               << (e.maxrss_kb >= 0 ? std::to_string(e.maxrss_kb) : "") << '\n';
         }
@@ -102,6 +103,7 @@ void write_json(const std::string& path, const RunInfo& run, const std::vector<C
               << ", \"median_s\": " << num(e.median, "%.6e") << ", \"min_s\": " << num(e.min, "%.6e")
               << ", \"gflops\": " << num(g, "%.4f") << ", \"percent_peak\": " << num(percent_of_peak(run, g), "%.2f");
             if (e.plan_seconds >= 0) f << ", \"plan_s\": " << num(e.plan_seconds, "%.6e");
+            if (e.check_error >= 0) f << ", \"check_error\": " << num(e.check_error, "%.3e");
             if (e.peak_bytes >= 0) f << ", \"peak_bytes\": " << e.peak_bytes;
             if (e.maxrss_kb >= 0) f << ", \"maxrss_kb\": " << e.maxrss_kb;
             f << ", \"samples_s\": [";

@@ -156,6 +156,17 @@ void write_markdown(const std::string& path, const RunInfo& run, const std::vect
       << (run.suite == "threads" ? "" : " vrek: the faster of its MEASURE and ESTIMATE plans, out of place.") << "\n";
     for (const auto& [lib, ver] : run.peer_versions) f << "- " << lib << " " << ver << "\n";
     for (const auto& [lib, why] : run.peers_missing) f << "- not compared: " << lib << " (" << why << ")\n";
+    double worst = -1;
+    for (const CaseResult& r : results)
+        for (const Entry& e : r.entries) {
+            if (e.check_error > kToneTolerance)
+                f << "- **CHECK FAILED**: " << e.library << " " << e.variant << " on " << r.c.name
+                  << " computes something else (tone error " << fmt("%.2g", e.check_error) << ")\n";
+            worst = std::max(worst, e.check_error);
+        }
+    if (worst >= 0)
+        f << "- Checked: every entry transformed a tone to its exact spectrum within " << fmt("%.1e", worst)
+          << " (relative; limit " << fmt("%.0e", kToneTolerance) << ")\n";
     std::set<std::string> reasons;
     for (const CaseResult& r : results)
         for (const Skip& s : r.skipped) reasons.insert(s.library + ": " + s.reason);

@@ -24,7 +24,7 @@ struct Line {
 const std::map<std::string, std::string>& class_titles() {
     static const std::map<std::string, std::string> t = {
         {"complex-pow2", "complex 1-D, powers of two"}, {"real-pow2", "real 1-D, powers of two"},
-        {"complex-mixed", "complex 1-D, mixed sizes and primes"}, {"real-mixed", "real 1-D, mixed sizes"},
+        {"complex-mixed", "complex 1-D, mixed sizes"}, {"complex-prime", "complex 1-D, primes"}, {"real-mixed", "real 1-D, mixed sizes"},
         {"nd", "multi-dimensional"}, {"batch", "batches of contiguous transforms, per transform"}};
     return t;
 }
@@ -43,7 +43,7 @@ std::ofstream open_out(const std::string& path) {
 }
 
 void emit_plot(std::ostream& gp, const std::string& base, const std::string& title, const std::string& data,
-               const std::vector<Line>& lines, const std::string& using_x, const std::string& xlabel,
+               const std::vector<Line>& lines, const std::string& using_x, const std::string& xtic, const std::string& xlabel,
                const std::string& ylabel, bool logx) {
     for (const char* term : {"png", "svg"}) {
         if (std::string(term) == "png")
@@ -56,7 +56,7 @@ void emit_plot(std::ostream& gp, const std::string& base, const std::string& tit
         gp << "plot ";
         for (size_t k = 0; k < lines.size(); ++k)
             gp << (k ? ", \\\n     " : "") << "'" << data << "' using " << using_x << ":(column(\"" << lines[k].column
-               << "\")) with linespoints title \"" << lines[k].title << "\"";
+               << "\"))" << xtic << " with linespoints title \"" << lines[k].title << "\"";
         gp << "\nunset output\n";
     }
 }
@@ -68,7 +68,7 @@ void speed_plots(std::ostream& gp, const std::string& dir, const RunInfo& run, c
     std::snprintf(peak, sizeof peak, "GFLOP/s, 5 N log2 N / t (FMA peak %.1f)", run.peak_gflops);
     for (auto& [klass, cases] : by_class) {
         const auto title = class_titles().find(klass);
-        if (title == class_titles().end()) continue;
+        if (title == class_titles().end() || cases.size() < 2) continue;  // a line needs two points
         std::stable_sort(cases.begin(), cases.end(),
                          [](const CaseResult* a, const CaseResult* b) { return a->c.points() < b->c.points(); });
         std::vector<Line> lines = {{"vrek", "vrek"}};
@@ -91,9 +91,9 @@ void speed_plots(std::ostream& gp, const std::string& dir, const RunInfo& run, c
             }
             d << '\n';
         }
-        const std::string x = klass == "nd" ? "2:xtic(1)" : "2";
+        const std::string xtic = klass == "nd" ? ":xtic(1)" : "";
         const std::string xlabel = klass == "nd" ? "shape (N = points)" : klass == "batch" ? "n of each transform" : "n";
-        emit_plot(gp, "plot-" + klass, title->second, data, lines, x, xlabel, peak, true);
+        emit_plot(gp, "plot-" + klass, title->second, data, lines, "2", xtic, xlabel, peak, true);
     }
 }
 
@@ -122,7 +122,7 @@ void thread_plot(std::ostream& gp, const std::string& dir, const std::vector<Cas
         }
         d << '\n';
     }
-    emit_plot(gp, "plot-threads", "speed-up against 1 thread, same plan", "plot-threads.dat", lines, "1", "threads",
+    emit_plot(gp, "plot-threads", "speed-up against 1 thread, same plan", "plot-threads.dat", lines, "1", "", "threads",
               "time with 1 thread / time with k threads", false);
 }
 

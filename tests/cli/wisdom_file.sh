@@ -94,6 +94,13 @@ for round in 1 2 3; do
 done
 only_files "$dir" wisdom.txt first.txt
 
+# A crafted entry for n = 2 whose every level is sound on its own: nine
+# Bluestein levels down to a transform of 2^20 points, refused as a whole.
+recipe="stockham(524288$(printf ',2%.0s' $(seq 19)))"
+for m in 131072 32768 8192 2048 512 128 32 8 2; do recipe="bluestein($m,$((4 * m)),$recipe)"; done
+printf 'vrek-wisdom 1\ncplx 2 -1 0 %s\nend\n' "$recipe" >"$file"
+"$expect" --status 2 --err "FATAL ERROR: invalid wisdom file format" -- timeout 60 "$prog" -w "$file" -c 2 || fail=1
+
 printf 'this is not wisdom\n' >"$file"
 "$expect" --status 2 --err "FATAL ERROR: invalid wisdom file format" -- "$prog" -w "$file" -c 16 || fail=1
 exit $fail

@@ -53,7 +53,8 @@ typedef struct {
 #define VREK_FORCE_BUFFERED 256 /* nd plans copy every non-contiguous line to a buffer */
 #define VREK_NO_BATCHING 512   /* batches run one transform at a time */
 
-/* Shortest interval, in seconds, that the planner trusts its clock for. */
+/* Shortest interval, in seconds, worth timing with the library clock: time
+ * repeated calls for at least this long to measure a transform's speed. */
 #define VREK_TIME_MIN (1.0e-2)
 
 /* A one-dimensional plan points to a record that starts with these four

@@ -18,7 +18,7 @@ inline namespace VREK_ISA {
 struct Bfly2 {
     static constexpr int radix = 2;
     template <int Dir, class Z>
-    void operator()(Z* x) const {
+    VREK_ALWAYS_INLINE void operator()(Z* x) const {
         Z a = x[0], b = x[1];
         x[0] = a + b;
         x[1] = a - b;
@@ -28,7 +28,7 @@ struct Bfly2 {
 struct Bfly3 {
     static constexpr int radix = 3;
     template <int Dir, class Z>
-    void operator()(Z* x) const {
+    VREK_ALWAYS_INLINE void operator()(Z* x) const {
         constexpr double half_sqrt3 = 0.86602540378443864676;
         Z t = x[1] + x[2];
         Z m = x[0] - scale(t, 0.5);
@@ -40,7 +40,7 @@ struct Bfly3 {
 };
 
 template <int Dir, class Z>
-inline void dft4(Z& x0, Z& x1, Z& x2, Z& x3) {
+VREK_ALWAYS_INLINE void dft4(Z& x0, Z& x1, Z& x2, Z& x3) {
     Z t0 = x0 + x2, t1 = x0 - x2, t2 = x1 + x3, t3 = rot90<Dir>(x1 - x3);
     x0 = t0 + t2;
     x2 = t0 - t2;
@@ -51,7 +51,7 @@ inline void dft4(Z& x0, Z& x1, Z& x2, Z& x3) {
 struct Bfly4 {
     static constexpr int radix = 4;
     template <int Dir, class Z>
-    void operator()(Z* x) const {
+    VREK_ALWAYS_INLINE void operator()(Z* x) const {
         dft4<Dir>(x[0], x[1], x[2], x[3]);
     }
 };
@@ -59,7 +59,7 @@ struct Bfly4 {
 struct Bfly5 {
     static constexpr int radix = 5;
     template <int Dir, class Z>
-    void operator()(Z* x) const {
+    VREK_ALWAYS_INLINE void operator()(Z* x) const {
         constexpr double c1 = 0.30901699437494742410, c2 = -0.80901699437494742410;
         constexpr double s1 = 0.95105651629515357212, s2 = 0.58778525229247312917;
         Z s14 = x[1] + x[4], d14 = x[1] - x[4];
@@ -78,7 +78,7 @@ struct Bfly5 {
 
 // Radix 8 as two radix-4 DFTs after one radix-2 split.
 template <int Dir, class Z>
-inline void dft8(Z* x) {
+VREK_ALWAYS_INLINE void dft8(Z* x) {
     constexpr double r = 0.70710678118654752440;
     Z a0 = x[0] + x[4], a1 = x[1] + x[5], a2 = x[2] + x[6], a3 = x[3] + x[7];
     Z b0 = x[0] - x[4], b1 = x[1] - x[5], b2 = x[2] - x[6], b3 = x[3] - x[7];
@@ -94,7 +94,7 @@ inline void dft8(Z* x) {
 struct Bfly8 {
     static constexpr int radix = 8;
     template <int Dir, class Z>
-    void operator()(Z* x) const {
+    VREK_ALWAYS_INLINE void operator()(Z* x) const {
         dft8<Dir>(x);
     }
 };
@@ -103,7 +103,7 @@ struct Bfly8 {
 struct Bfly16 {
     static constexpr int radix = 16;
     template <int Dir, class Z>
-    void operator()(Z* x) const {
+    VREK_ALWAYS_INLINE void operator()(Z* x) const {
         constexpr double r = 0.70710678118654752440;
         constexpr double c = 0.92387953251128675613, s = 0.38268343236508977173;  // cos, sin of pi/8
         Z a[8], b[8];
@@ -141,7 +141,7 @@ struct BflyOdd {
     int p;
     const C* cs;
     template <int Dir, class Z>
-    void operator()(Z* x) const {
+    VREK_ALWAYS_INLINE void operator()(Z* x) const {
         constexpr int cap = P > 0 ? P : kMaxOddRadix;
         const int n = P > 0 ? P : p;
         const int h = (n - 1) / 2;

@@ -87,19 +87,13 @@ constexpr Root codelet_root(long long k, long long n) {
     return {static_cast<double>(re), static_cast<double>(im)};
 }
 
-#if defined(__GNUC__)
-#define VREK_CODELET_INLINE __attribute__((always_inline)) inline
-#else
-#define VREK_CODELET_INLINE inline
-#endif
-
 // f(std::integral_constant<int, i>) for i = 0..N-1, unrolled.
 template <class F, int... I>
-VREK_CODELET_INLINE void static_for_each(F&& f, std::integer_sequence<int, I...>) {
+VREK_ALWAYS_INLINE void static_for_each(F&& f, std::integer_sequence<int, I...>) {
     (f(std::integral_constant<int, I>{}), ...);
 }
 template <int N, class F>
-VREK_CODELET_INLINE void static_for(F&& f) {
+VREK_ALWAYS_INLINE void static_for(F&& f) {
     static_for_each(f, std::make_integer_sequence<int, N>{});
 }
 
@@ -124,13 +118,13 @@ constexpr int codelet_split(int n) {
 inline namespace VREK_ISA {
 
 template <class Z>
-VREK_CODELET_INLINE Z negate(const Z& z) {
+VREK_ALWAYS_INLINE Z negate(const Z& z) {
     return zero_like(z) - z;
 }
 
 // z * exp(Dir 2 pi i E / N), E known at compile time.
 template <int Dir, int E, int N, class Z>
-VREK_CODELET_INLINE Z twiddle_by(const Z& z) {
+VREK_ALWAYS_INLINE Z twiddle_by(const Z& z) {
     constexpr int e = E % N;
     if constexpr (e == 0) {
         return z;
@@ -154,11 +148,11 @@ VREK_CODELET_INLINE Z twiddle_by(const Z& z) {
 }
 
 template <int N, int Dir, class Z>
-VREK_CODELET_INLINE void dft(Z* x);
+VREK_ALWAYS_INLINE void dft(Z* x);
 
 // Prime N: the pairs x[k] +- x[N-k] and the constant cosines and sines.
 template <int N, int Dir, class Z>
-VREK_CODELET_INLINE void dft_prime(Z* x) {
+VREK_ALWAYS_INLINE void dft_prime(Z* x) {
     constexpr int h = (N - 1) / 2;
     Z s[h + 1], d[h + 1];
     Z y0 = x[0];
@@ -188,7 +182,7 @@ VREK_CODELET_INLINE void dft_prime(Z* x) {
 
 // N = R * M: input j = m + M a, output k = r + R b.
 template <int N, int Dir, class Z>
-VREK_CODELET_INLINE void dft_split(Z* x) {
+VREK_ALWAYS_INLINE void dft_split(Z* x) {
     constexpr int R = codelet_split(N), M = N / R;
     Z t[N];
     static_for<M>([&](auto mi) {
@@ -206,7 +200,7 @@ VREK_CODELET_INLINE void dft_split(Z* x) {
 }
 
 template <int N, int Dir, class Z>
-VREK_CODELET_INLINE void dft(Z* x) {
+VREK_ALWAYS_INLINE void dft(Z* x) {
     static_assert(N >= 1);
     if constexpr (N == 1) {
     } else if constexpr (N == 2) {
@@ -231,7 +225,7 @@ template <int N>
 struct BflyCodelet {
     static constexpr int radix = N;
     template <int Dir, class Z>
-    void operator()(Z* x) const {
+    VREK_ALWAYS_INLINE void operator()(Z* x) const {
         dft<N, Dir>(x);
     }
 };
@@ -243,9 +237,17 @@ void codelet_lanes(const void* in, void* out) {
     const auto* src = static_cast<const cplx<T>*>(in);
     auto* dst = static_cast<cplx<T>*>(out);
     cplx<T> x[N];
-    static_for<N>([&](auto j) { x[j] = src[j]; });
+    // Member by member: a whole-struct copy may go through narrower moves
+    // whose stores the wide loads that follow cannot forward.
+    static_for<N>([&](auto j) {
+        x[j].r = src[j].r;
+        x[j].i = src[j].i;
+    });
     dft<N, Dir>(x);
-    static_for<N>([&](auto j) { dst[j] = x[j]; });
+    static_for<N>([&](auto j) {
+        dst[j].r = x[j].r;
+        dst[j].i = x[j].i;
+    });
 }
 
 }  // namespace VREK_ISA

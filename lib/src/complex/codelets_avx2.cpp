@@ -28,7 +28,7 @@ constexpr int packed_split(int n) {
 // z times exp(Dir 2 pi i E0 / N) in its low half and exp(Dir 2 pi i E1 / N)
 // in its high half.
 template <int Dir, int E0, int E1, int N>
-VREK_CODELET_INLINE Z2 twiddle_pair(const Z2& z) {
+VREK_ALWAYS_INLINE Z2 twiddle_pair(const Z2& z) {
     if constexpr (E0 % N == 0 && E1 % N == 0) {
         return z;
     } else {
@@ -43,7 +43,7 @@ VREK_CODELET_INLINE Z2 twiddle_pair(const Z2& z) {
 }
 
 template <int N, int Dir>
-VREK_CODELET_INLINE void dft_packed(const C* in, C* out) {
+VREK_ALWAYS_INLINE void dft_packed(const C* in, C* out) {
     constexpr int R = packed_split(N), M = N / R;
     static_assert(R >= 2 && M % 2 == 0);
     // t[r][q]: output r of the R-point DFTs of inputs m = 2q and 2q + 1.
@@ -70,7 +70,7 @@ VREK_CODELET_INLINE void dft_packed(const C* in, C* out) {
 }
 
 template <int N, int Dir>
-VREK_CODELET_INLINE void dft_single_registers(const C* in, C* out) {
+VREK_ALWAYS_INLINE void dft_single_registers(const C* in, C* out) {
     Z1 x[N];
     static_for<N>([&](auto j) { x[j] = load1(in + j); });
     dft<N, Dir>(x);

@@ -33,6 +33,14 @@ struct cplx {
 using C = cplx<double>;
 static_assert(sizeof(C) == 16);
 
+// Butterflies and codelets must inline into their callers however large
+// those get: a call would pass the values through memory.
+#if defined(__GNUC__)
+#define VREK_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define VREK_ALWAYS_INLINE inline
+#endif
+
 // Functions live in an inline namespace named after the instruction set
 // they are compiled for, so that a file built for wider vectors can
 // instantiate the same templates without clashing with the baseline ones.

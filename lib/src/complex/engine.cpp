@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "fourstep.h"
+#include "recipe_cost.h"
 #include "step_factory.h"
 #include "threads.h"
 
@@ -134,6 +135,34 @@ bool recipe_solves(const Recipe& r, long long n) {
 }
 
 namespace {
+
+// Costs of the kinds above, for the whole-recipe bound (recipe_cost.h).
+// Work is about flops per transform, memory counts complex values: a
+// Stockham chain holds its roots and two buffers; a convolution holds its
+// chirp or kernel and a buffer, and runs its one child forward and back.
+bool stockham_cost(const Recipe& r, const RecipeCost*, std::size_t, RecipeCost& c) {
+    if (r.params.empty()) return false;
+    const double n = static_cast<double>(r.params[0]);
+    c.work = 8.0 * n * static_cast<double>(r.params.size() - 1);
+    c.memory = 3.0 * n;
+    return true;
+}
+
+bool convolution_cost(const Recipe& r, const RecipeCost* child, std::size_t count, RecipeCost& c) {
+    if (r.params.empty() || count != 1) return false;
+    const double n = static_cast<double>(r.params[0]);
+    const double m = r.name == "bluestein" && r.params.size() > 1 ? static_cast<double>(r.params[1]) : n - 1;
+    c.work = 2.0 * child[0].work + 6.0 * m + 12.0 * n;
+    c.memory = child[0].memory + 2.0 * m + n;
+    return true;
+}
+
+const bool costs_registered = [] {
+    register_node_cost("stockham", stockham_cost);
+    register_node_cost("bluestein", convolution_cost);
+    register_node_cost("rader", convolution_cost);
+    return true;
+}();
 
 Engine* find_cached(const String& key) {
     std::lock_guard<std::mutex> lock(cache_mutex());

@@ -124,6 +124,7 @@ extern "C" void vrek(vrek_plan plan, int howmany, vrek_complex* in, int istride,
     C* cout = reinterpret_cast<C*>(out);
     const bool strided = istride != 1 || ostride != 1;
     if (strided && p->unit_only) vrek_die("vrek: plan for unit strides called with strides\n");
+    vrk::threads::CallScope call(p->threads);
     if (p->threads <= 1 || howmany < 2) {
         run_with_scratch(*p, howmany, cin, istride, idist, cout, ostride, odist, in_place);
         return;

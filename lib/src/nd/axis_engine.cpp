@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "scratch_cache.h"
 #include "threads.h"
@@ -118,6 +119,31 @@ bool direct_lines(const AxisStep& axis, unsigned options) {
 // lane block, so that each line takes the path of a serial call.
 constexpr std::int64_t kLineBlock = 4;
 
+// Neighbouring strided lines (columns) whose elements lie far apart go
+// through the plan in tiles: this many lines copied row by row into a
+// contiguous buffer (a few cache lines per row instead of one, and far
+// fewer pages per tile), transformed there and copied back.
+constexpr std::int64_t kTileLines = 16;
+// Lines spanning fewer bytes than this stay in the caches anyway and run
+// where they lie, which measured as fast.
+constexpr std::int64_t kTileSpanBytes = std::int64_t{8} << 20;
+
+bool tiled(const AxisStep& axis, std::int64_t count, std::int64_t idist, std::int64_t odist) {
+    const std::int64_t stride = std::max(magnitude(axis.istride), magnitude(axis.ostride));
+    return idist == 1 && odist == 1 && axis.istride != 1 && axis.ostride != 1 && count >= kTileLines &&
+           axis.n * stride * static_cast<std::int64_t>(sizeof(vrek_complex)) >= kTileSpanBytes;
+}
+
+// Lines [first, first + g) of a run, g <= kTileLines, through a tile.
+void run_tile(const AxisStep& axis, const vrek_complex* in, vrek_complex* out, std::int64_t g, vrek_complex* tile) {
+    const std::int64_t n = axis.n;
+    const std::size_t row = static_cast<std::size_t>(g) * sizeof(vrek_complex);
+    for (std::int64_t k = 0; k < n; ++k) std::memcpy(tile + k * g, in + k * axis.istride, row);
+    const int h = static_cast<int>(g);
+    vrek(axis.plan, h, tile, h, 1, tile, h, 1);
+    for (std::int64_t k = 0; k < n; ++k) std::memcpy(out + k * axis.ostride, tile + k * g, row);
+}
+
 // The plan runs on the lines where they lie, as many per call as the
 // innermost line dimension holds.  The work is split in blocks of lines of
 // one run (a run: the lines of one position of the outer dimensions).
@@ -136,17 +162,27 @@ void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_
     }
     std::int64_t runs = 1;
     for (int k = 0; k < outer; ++k) runs *= ls.dim[k].count;
-    const std::int64_t blocks = (count + kLineBlock - 1) / kLineBlock;
-    const std::int64_t per_block = std::min(count, kLineBlock);
+    const bool tiles = tiled(axis, count, idist, odist);
+    const std::int64_t unit = tiles ? kTileLines : kLineBlock;
+    const std::int64_t blocks = (count + unit - 1) / unit;
+    const std::int64_t per_block = std::min(count, unit);
     const std::int64_t min_chunk = threads::min_chunk_for(static_cast<double>(per_block) * threads::transform_flops(axis.n));
+    const std::size_t tile_bytes = tiles ? static_cast<std::size_t>(axis.n * kTileLines) * sizeof(vrek_complex) : 0;
     threads::parallel_for(threads, runs * blocks, 1, min_chunk, [&](std::int64_t b, std::int64_t e, int) {
+        scratch::WorkerScratch tile(nullptr, 0, tile_bytes);
         Cursor c(ls, outer);
         for (std::int64_t item = b; item < e;) {
             const std::int64_t run = item / blocks, first = item % blocks;
             const std::int64_t last = std::min(blocks, first + (e - item));
             c.seek(run);
-            const std::int64_t end = std::min(count, last * kLineBlock);
-            for (std::int64_t done = first * kLineBlock; done < end;) {
+            const std::int64_t end = std::min(count, last * unit);
+            for (std::int64_t done = first * unit; done < end;) {
+                if (tiles) {
+                    const std::int64_t g = std::min(end - done, kTileLines);
+                    run_tile(axis, in + c.ioff + done, out + c.ooff + done, g, tile.as<vrek_complex>());
+                    done += g;
+                    continue;
+                }
                 const std::int64_t h = std::min<std::int64_t>(end - done, INT_MAX / kLineBlock * kLineBlock);
                 vrek(axis.plan, static_cast<int>(h), in + c.ioff + done * idist, is, static_cast<int>(idist),
                      out + c.ooff + done * odist, os, static_cast<int>(odist));

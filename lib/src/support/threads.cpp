@@ -20,15 +20,20 @@ namespace {
 
 // Workers the pool ever holds; larger counts are served by this many.
 constexpr int kMaxThreads = 256;
+// A call is cut into up to this many chunks per thread, taken in turn by
+// whichever of its threads is free: a worker that starts late (the machine
+// is busy) leaves its share to the others instead of holding up the call.
+constexpr std::int64_t kChunksPerThread = 4;
 // Busy-wait rounds of a worker between calls and of a caller for its
 // workers, before either sleeps.
-constexpr int kSpinRounds = 1 << 14;
+constexpr int kSpinRounds = 1 << 12;
 // Work a chunk should carry to outweigh waking a worker (a few microseconds).
 constexpr double kMinChunkFlops = 2.0e5;
 
 std::atomic<int> g_count{1};
 thread_local int tl_worker = 0;
 thread_local bool tl_inside = false;
+thread_local int tl_call_threads = 1;
 
 inline void cpu_relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -39,22 +44,29 @@ inline void cpu_relax() {
 struct Job {
     RangeBody body;
     void* context;
-    std::int64_t bounds[kMaxThreads + 1];
+    std::int64_t count, units, align;
     int chunks;
+    int helpers;                // workers that may join besides the caller
+    std::atomic<int> joined{0};  // workers that asked to
     std::atomic<int> next{0};
     std::atomic<int> pending{0};
+
+    std::int64_t bound(int c) const {
+        const std::int64_t b = units * c / chunks * align;
+        return b < count ? b : count;
+    }
 };
 
 class Pool {
 public:
-    // Runs job on the caller and up to job.chunks - 1 workers; false when
+    // Runs job on the caller and up to job.helpers workers; false when
     // another call holds the pool.
     bool run(Job& job);
 
 private:
     void grow(int helpers);
     void serve(unsigned long long seen);
-    void run_chunks(Job& job);
+    void run_chunks(Job& job, int worker);
 
     std::atomic<bool> busy_{false};
     std::atomic<Job*> job_{nullptr};
@@ -73,13 +85,13 @@ Pool& pool() {
     return *p;
 }
 
-void Pool::run_chunks(Job& job) {
+void Pool::run_chunks(Job& job, int worker) {
     const int saved_worker = tl_worker;
     const bool saved_inside = tl_inside;
     tl_inside = true;
+    tl_worker = worker;
     for (int c; (c = job.next.fetch_add(1, std::memory_order_relaxed)) < job.chunks;) {
-        tl_worker = c;
-        job.body(job.context, job.bounds[c], job.bounds[c + 1], c);
+        job.body(job.context, job.bound(c), job.bound(c + 1), worker);
         if (job.pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             std::lock_guard<std::mutex> lock(mu_);
             done_.notify_all();
@@ -101,7 +113,10 @@ void Pool::serve(unsigned long long seen) {
         }
         seen = generation_.load(std::memory_order_acquire);
         users_.fetch_add(1, std::memory_order_seq_cst);
-        if (Job* job = job_.load(std::memory_order_seq_cst)) run_chunks(*job);
+        if (Job* job = job_.load(std::memory_order_seq_cst)) {
+            const int worker = job->joined.fetch_add(1, std::memory_order_relaxed) + 1;
+            if (worker <= job->helpers) run_chunks(*job, worker);
+        }
         users_.fetch_sub(1, std::memory_order_seq_cst);
     }
 }
@@ -118,7 +133,7 @@ void Pool::grow(int helpers) {
 bool Pool::run(Job& job) {
     bool expected = false;
     if (!busy_.compare_exchange_strong(expected, true, std::memory_order_acquire)) return false;
-    grow(job.chunks - 1);
+    grow(job.helpers);
     job.pending.store(job.chunks, std::memory_order_relaxed);
     job_.store(&job, std::memory_order_seq_cst);
     generation_.fetch_add(1, std::memory_order_release);
@@ -126,7 +141,7 @@ bool Pool::run(Job& job) {
         std::lock_guard<std::mutex> lock(mu_);
         if (sleepers_ > 0) wake_.notify_all();
     }
-    run_chunks(job);
+    run_chunks(job, 0);
     for (int r = 0; r < kSpinRounds && job.pending.load(std::memory_order_acquire) != 0; ++r) cpu_relax();
     if (job.pending.load(std::memory_order_acquire) != 0) {
         std::unique_lock<std::mutex> lock(mu_);
@@ -155,6 +170,12 @@ int count_in_force() { return g_count.load(std::memory_order_relaxed); }
 
 int current_worker() { return tl_worker; }
 
+int call_threads() { return tl_call_threads; }
+
+CallScope::CallScope(int nthreads) : saved_(tl_call_threads) { tl_call_threads = nthreads; }
+
+CallScope::~CallScope() { tl_call_threads = saved_; }
+
 double transform_flops(std::int64_t n) {
     double bits = 0;
     for (std::int64_t m = n; m > 1; m >>= 1) bits += 1;
@@ -180,14 +201,17 @@ void run_range(int nthreads, std::int64_t count, std::int64_t align, std::int64_
         body(context, 0, count, tl_worker);
         return;
     }
+    std::int64_t chunks = k * kChunksPerThread;
+    if (chunks > units) chunks = units;
+    if (chunks > count / min_chunk) chunks = count / min_chunk;
     Job job;
     job.body = body;
     job.context = context;
-    job.chunks = static_cast<int>(k);
-    for (std::int64_t c = 0; c <= k; ++c) {
-        const std::int64_t b = units * c / k * align;
-        job.bounds[c] = b < count ? b : count;
-    }
+    job.count = count;
+    job.units = units;
+    job.align = align;
+    job.chunks = static_cast<int>(chunks);
+    job.helpers = static_cast<int>(k - 1);
     if (!pool().run(job)) body(context, 0, count, tl_worker);
 }
 

@@ -18,7 +18,8 @@ int available_processors();
 using RangeBody = void (*)(void* context, std::int64_t begin, std::int64_t end, int worker);
 
 // Calls body over [0, count) in contiguous chunks on up to nthreads threads;
-// worker (0 <= worker < nthreads) names the thread's scratch.  Every chunk
+// worker (0 <= worker < nthreads) names the thread that runs the chunk, the
+// caller being 0; a thread may run several chunks, one after another.  Every chunk
 // boundary but the last is a multiple of align, so an item runs the same
 // code path whatever the split.  Chunks smaller than min_chunk items are not
 // worth a thread: small work stays on the calling thread.  Runs on the
@@ -42,6 +43,23 @@ void parallel_for(int nthreads, std::int64_t count, std::int64_t align, std::int
 // The worker number of the chunk the calling thread is running; 0 outside
 // any chunk.  A plan called inside a chunk uses this worker's scratch.
 int current_worker();
+
+// Threads the plan call in progress on this thread may use: set by a plan's
+// entry point for the duration of one call (CallScope), 1 outside calls.
+// Steps of a single large transform split their loops with it; inside a
+// chunk any split runs serially anyway.
+int call_threads();
+
+class CallScope {
+public:
+    explicit CallScope(int nthreads);
+    ~CallScope();
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+private:
+    int saved_;
+};
 
 // Items worth one thread when each item costs about flops_per_item
 // floating-point operations: enough that a chunk outweighs the handoff.

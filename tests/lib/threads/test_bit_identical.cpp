@@ -100,6 +100,11 @@ const Case kCases[] = {
     {"prime 1009 x 13 interleaved", [] { return complex_batch(1009, 13, 13, 1, VREK_FORWARD, false); }},
     {"prime 4099 x 9", [] { return complex_batch(4099, 9, 1, 4099, VREK_BACKWARD, false); }},
     {"prime 2039 x 7 interleaved", [] { return complex_batch(2039, 7, 7, 1, VREK_FORWARD, false); }},
+    // Single long transforms: the convolutions' elementwise loops split.
+    {"prime 65537 single", [] { return complex_batch(65537, 1, 1, 65537, VREK_FORWARD, false); }},
+    {"prime 40009 single backward in place", [] { return complex_batch(40009, 1, 1, 40009, VREK_BACKWARD, true); }},
+    {"nd 1024x520 tiled columns", [] { return complex_nd({1024, 520}, 1, VREK_ESTIMATE); }},
+    {"nd 600x520 x2 interleaved in place, tiled", [] { return complex_nd({600, 520}, 2, VREK_IN_PLACE); }},
     {"nd 64x48x10", [] { return complex_nd({64, 48, 10}, 1, VREK_ESTIMATE); }},
     {"nd 96x90x7 in place", [] { return complex_nd({96, 90, 7}, 1, VREK_IN_PLACE); }},
     {"nd 32x24 x3 interleaved in place", [] { return complex_nd({32, 24}, 3, VREK_IN_PLACE); }},

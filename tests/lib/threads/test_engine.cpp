@@ -36,14 +36,16 @@ std::vector<Chunk> chunks_of(int nthreads, std::int64_t count, std::int64_t alig
     return seen;
 }
 
-TEST(ThreadEngine, ChunksCoverTheRangeOnceAtAlignedBoundariesWithDistinctWorkers) {
+TEST(ThreadEngine, ChunksCoverTheRangeOnceAtAlignedBoundaries) {
     struct Case {
         int nthreads;
         std::int64_t count, align, min_chunk;
         std::size_t want_chunks;
     } cases[] = {
-        {4, 1000, 4, 1, 4}, {3, 37, 4, 1, 3}, {8, 5, 4, 1, 2}, {8, 1001, 1, 100, 8}, {8, 399, 1, 100, 3},
-        {2, 7, 8, 1, 1},    {1, 500, 1, 1, 1}, {16, 16, 1, 1, 16},
+        // A few chunks per thread, never under min_chunk items, never
+        // more than the aligned units.
+        {4, 1000, 4, 1, 16}, {3, 37, 4, 1, 10}, {8, 5, 4, 1, 2}, {8, 1001, 1, 100, 10}, {8, 399, 1, 100, 3},
+        {2, 7, 8, 1, 1},     {1, 500, 1, 1, 1},  {16, 16, 1, 1, 16},
     };
     for (const Case& c : cases) {
         const auto seen = chunks_of(c.nthreads, c.count, c.align, c.min_chunk);
@@ -62,7 +64,7 @@ TEST(ThreadEngine, ChunksCoverTheRangeOnceAtAlignedBoundariesWithDistinctWorkers
             next = ch.end;
         }
         EXPECT_EQ(next, c.count);
-        EXPECT_EQ(workers.size(), seen.size());
+        EXPECT_LE(workers.size(), static_cast<std::size_t>(std::max(1, c.nthreads)));
     }
 }
 
