@@ -1,7 +1,9 @@
 // Building engines from recipes, and the cache that shares them.
 #include "engine.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <string_view>
@@ -148,6 +150,15 @@ bool stockham_cost(const Recipe& r, const RecipeCost*, std::size_t, RecipeCost& 
     return true;
 }
 
+// A codelet is one straight-line transform: no tables, one buffer.
+bool codelet_cost(const Recipe& r, const RecipeCost*, std::size_t count, RecipeCost& c) {
+    if (r.params.empty() || count != 0) return false;
+    const double n = static_cast<double>(r.params[0]);
+    c.work = 8.0 * n * std::max(1.0, std::log2(n));
+    c.memory = n;
+    return true;
+}
+
 bool convolution_cost(const Recipe& r, const RecipeCost* child, std::size_t count, RecipeCost& c) {
     if (r.params.empty() || count != 1) return false;
     const double n = static_cast<double>(r.params[0]);
@@ -157,8 +168,22 @@ bool convolution_cost(const Recipe& r, const RecipeCost* child, std::size_t coun
     return true;
 }
 
+// Four-step: n2 transforms of length n1 and n1 of length n2, twiddles from
+// small tables, one work buffer of n.
+bool fourstep_cost(const Recipe& r, const RecipeCost* child, std::size_t count, RecipeCost& c) {
+    if (r.params.size() < 2 || count != 2 || r.params[1] < 1) return false;
+    const double n = static_cast<double>(r.params[0]);
+    const double n1 = static_cast<double>(r.params[1]);
+    const double n2 = n / n1;
+    c.work = n2 * child[0].work + n1 * child[1].work + 8.0 * n;
+    c.memory = child[0].memory + child[1].memory + n + 2.0 * (n1 + n2);
+    return true;
+}
+
 const bool costs_registered = [] {
     register_node_cost("stockham", stockham_cost);
+    register_node_cost("codelet", codelet_cost);
+    register_node_cost("fourstep", fourstep_cost);
     register_node_cost("bluestein", convolution_cost);
     register_node_cost("rader", convolution_cost);
     return true;
