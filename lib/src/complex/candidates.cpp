@@ -194,9 +194,11 @@ void add_unique(Vector<Recipe>& list, Recipe r, int limit) {
     list.push_back(static_cast<Recipe&&>(r));
 }
 
-// Lengths from which the four-step form pays: below, one Stockham
-// transform stays within the caches.
-constexpr long long kFourStepFrom = 1 << 20;
+// Lengths from which the four-step form pays, and is the only form
+// offered: its plans hold a small fraction of what a Stockham plan holds
+// (n values of tables and n of work), which matters from here on; below,
+// one Stockham transform stays within the caches.
+constexpr long long kFourStepFrom = 1 << 19;
 constexpr long long kFourStepCandidatesFrom = 1 << 18;
 // Model cost per point of the four-step form's two passes over memory and
 // its middle twiddles, beyond the arithmetic of its sub-transforms.
@@ -292,6 +294,7 @@ Vector<Recipe> candidate_recipes(long long n, int limit) {
         Recipe r;
         if (n1 > 0 && fourstep(n, n1, r)) add_unique(list, r, limit);
         if (n1 > 0 && fourstep(n, 2 * n1, r)) add_unique(list, r, limit);
+        if (n1 > 0 && n >= kFourStepFrom) return list;
     }
     if (smooth(f)) {
         // Splits of the powers of two that favour each radix in turn, each

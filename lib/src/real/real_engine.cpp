@@ -56,7 +56,7 @@ void forward_half(const RealPlan& p, i64 howmany, const double* in, i64 is, i64 
                   vrek_complex* scratch) {
     const i64 m = p.len;
     vrek_complex* gathered = scratch;
-    vrek_complex* spectrum = scratch + p.chunk * m;
+    vrek_complex* spectrum = one_buffer(p) ? scratch : scratch + p.chunk * m;
     for (i64 t0 = 0; t0 < howmany; t0 += p.chunk) {
         const i64 lines = std::min(p.chunk, howmany - t0);
         const double* base = in + t0 * id;
@@ -91,7 +91,7 @@ void backward_half(const RealPlan& p, i64 howmany, const Source& in, double* out
                    vrek_complex* scratch) {
     const i64 m = p.len;
     vrek_complex* spectrum = scratch;
-    vrek_complex* result = scratch + p.chunk * m;
+    vrek_complex* result = one_buffer(p) ? scratch : scratch + p.chunk * m;
     for (i64 t0 = 0; t0 < howmany; t0 += p.chunk) {
         const i64 lines = std::min(p.chunk, howmany - t0);
         const cx::C* __restrict tw = p.twiddle;
@@ -229,7 +229,7 @@ void backward_paired(const RealPlan& p, i64 howmany, const Source& in, double* o
 
 }  // namespace
 
-i64 scratch_elems(const RealPlan& p) { return 2 * p.chunk * p.len; }
+i64 scratch_elems(const RealPlan& p) { return (one_buffer(p) ? 1 : 2) * p.chunk * p.len; }
 
 template <class Sink>
 void forward(const RealPlan& p, i64 howmany, const double* in, i64 istride, i64 idist, const Sink& out,

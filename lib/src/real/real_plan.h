@@ -36,6 +36,14 @@ struct RealPlan {
 // Largest number of lines (or pairs) per sub-plan call.
 constexpr i64 kMaxChunk = 64;
 
+// From this half length on, a plan keeps one buffer of a line: strided lines
+// are gathered into it and transformed in place there, and the split runs
+// on direct twiddles only, so that the plan holds at most n complex values.
+constexpr i64 kOneBufferLength = i64{1} << 19;
+inline bool one_buffer(const RealPlan& p) {
+    return p.algorithm == Algorithm::half_length && p.len >= kOneBufferLength;
+}
+
 // Builds a plan and hands it to rvrek_plan_hook; null for a bad n or dir,
 // or when the complex library refuses the sub-plan.
 RealPlan* create_plan(int n, int dir, int flags);

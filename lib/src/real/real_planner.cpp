@@ -154,7 +154,7 @@ RealPlan* create_plan(int n, int dir, int flags) {
         const i64 count = len / 2 + 1;
         p->twiddle = static_cast<cx::C*>(vrek_malloc(sizeof(cx::C) * count));
         for (i64 k = 0; k < count; ++k) p->twiddle[k] = cx::unit_root(dir * k, n);
-        if (have_avx2_split()) p->split_twiddle = make_split_twiddles(p->twiddle, len);
+        if (have_avx2_split() && !one_buffer(*p)) p->split_twiddle = make_split_twiddles(p->twiddle, len);
     }
     if (!thread_safe(*p))
         p->scratch = static_cast<vrek_complex*>(vrek_malloc(sizeof(vrek_complex) * scratch_elems(*p)));
