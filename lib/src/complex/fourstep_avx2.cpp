@@ -1,8 +1,7 @@
 // The large-transform loops compiled for AVX2/FMA, chosen at run time.
 #include <cstddef>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#pragma GCC target("avx2,fma")
+#if defined(__AVX2__) && defined(__FMA__) && !defined(VREK_PORTABLE_KERNELS)
 #include <immintrin.h>
 #define VREK_ISA isa_avx2
 #include "fourstep_kernels.h"
