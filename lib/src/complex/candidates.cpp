@@ -108,6 +108,13 @@ Recipe codelet(long long n) {
     return r;
 }
 
+Recipe two_pass(long long n) {
+    Recipe r = codelet(n);
+    r.name = "twopass";
+    r.params.push_back(two_pass_radix(n));
+    return r;
+}
+
 // A codelet keeps the whole transform in registers: no passes through
 // memory, and every twiddle a constant.
 constexpr double kCodeletShare = 0.5;
@@ -198,7 +205,7 @@ void add_unique(Vector<Recipe>& list, Recipe r, int limit) {
 
 double recipe_cost(const Recipe& r) {
     double n = static_cast<double>(r.params[0]);
-    if (r.name == "codelet") return kCodeletShare * recipe_cost(default_stockham(r.params[0], factor(r.params[0])));
+    if (r.name == "codelet" || r.name == "twopass") return kCodeletShare * recipe_cost(default_stockham(r.params[0], factor(r.params[0])));
     if (r.name == "stockham") {
         double c = 0.0;
         for (std::size_t i = 1; i < r.params.size(); ++i) c += pass_cost(r.params[i]);
@@ -211,6 +218,7 @@ double recipe_cost(const Recipe& r) {
 
 Recipe estimate_recipe(long long n) {
     if (is_codelet_length(n)) return codelet(n);
+    if (two_pass_radix(n)) return two_pass(n);
     Factors f = factor(n);
     Recipe best;
     bool have = false;

@@ -66,9 +66,10 @@ Engine* build(const Recipe& r, int dir, const SubEngineVisitor& v) {
             e->steps.push_back(make_radix_step(radix, e->n, l1, dir, *e->roots));
             l1 *= radix;
         }
-    } else if (r.name == "codelet") {
-        e->steps.push_back(make_codelet_step(e->n, dir));
-        e->whole = codelet_kernels(e->n).fn[0][dir > 0 ? 1 : 0];
+    } else if (r.name == "codelet" || r.name == "twopass") {
+        const CodeletKernels kernels = whole_kernels(r);
+        e->steps.push_back(make_whole_step(kernels, dir));
+        e->whole = kernels.fn[0][dir > 0 ? 1 : 0];
     } else {
         // One forward engine serves the convolution's both transforms.
         Engine* f = acquire_sub(*e, r.children[0], -1, v);
@@ -109,6 +110,8 @@ bool recipe_solves(const Recipe& r, long long n) {
         return product == n;
     }
     if (r.name == "codelet") return r.params.size() == 1 && r.children.empty() && is_codelet_length(n);
+    if (r.name == "twopass") return r.params.size() == 2 && r.children.empty() && r.params[1] != 0 &&
+                                       r.params[1] == two_pass_radix(n);
     if (r.name == "bluestein") {
         if (r.params.size() != 2 || r.children.size() != 1 || n < 2) return false;
         long long m = r.params[1];
