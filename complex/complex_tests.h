@@ -23,7 +23,6 @@ void ergun_check(const vrek_complex *a, const vrek_complex *b, int n);
 
 /* Product of dims[0..rank-1]: 0 when the rank or a length is below 1, and
  * INT64_MAX once it passes what an int can hold, so that it never overflows. */
-int64_t nd_points(int rank, const int *dims);
 
 /* Randomized verification that a plan computes the transform at all. */
 void test_ergun(int n, int dir, vrek_plan plan);

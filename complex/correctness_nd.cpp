@@ -1,27 +1,11 @@
 /* Multi-dimensional complex correctness: a validated reference plan, then
  * out-of-place and in-place plans under test on interleaved batches. */
-#include <limits.h>
 #include <stdio.h>
 
 #include "complex_tests.h"
 #include "correctness_runs.h"
 #include "driver.h"
 #include "test_main.h"
-
-int64_t nd_points(int rank, const int *dims)
-{
-    if (rank < 1)
-        return 0;
-    int64_t total = 1;
-    for (int j = 0; j < rank; ++j) {
-        if (dims[j] < 1)
-            return 0;
-        if (total > INT_MAX)
-            return INT64_MAX;
-        total *= dims[j];
-    }
-    return total > INT_MAX ? INT64_MAX : total;
-}
 
 /* ref_in gets fresh random values; data holds stride interleaved copies. */
 static void fill_interleaved(vrek_complex *data, vrek_complex *ref_in, int N, int stride)
@@ -124,10 +108,6 @@ void testnd_in_place(int rank, const int *dims, int dir, vreknd_plan ref_plan, i
 
 void testnd_correctness(struct size_spec size, int dir, int alt_api, int specific, int force_buf)
 {
-    /* Three interleaved vectors are addressed with int offsets. */
-    if (nd_points(size.rank, size.dims) > INT_MAX / 3)
-        fatal("size too large");
-
     vreknd_plan ref_plan = vreknd_create_plan(size.rank, size.dims, dir, measure_flag | wisdom_flag);
     if (!ref_plan)
         fatal("can't create plan");

@@ -63,6 +63,12 @@ int default_get_option(int argc, char **argv, char *argval, int argval_maxlen)
         return -1;
     }
     if (optarg && argval_maxlen > 0) {
+        /* A cut wisdom file name would read and write another file. */
+        if (c == 'w' && strlen(optarg) > (size_t)argval_maxlen - 1) {
+            char reason[96];
+            snprintf(reason, sizeof reason, "wisdom file name longer than %d characters", argval_maxlen - 1);
+            fatal(reason);
+        }
         strncpy(argval, optarg, (size_t)argval_maxlen - 1);
         argval[argval_maxlen - 1] = '\0';
     } else if (argval_maxlen > 0) {

@@ -6,46 +6,29 @@
 
 #include "driver.h"
 
-static int is_separator(char c)
-{
-    return c == 'x' || c == 'X' || c == '*';
-}
-
-static int is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 struct size_spec parse_size(const char *s)
 {
     struct size_spec size = {};
-    const char *p = s;
-
-    if (is_separator(*p)) {
-        size.is_nd = 1;
-        ++p;
-    }
-    for (;;) {
-        if (!is_digit(*p))
-            fatal("invalid digit");
-        int value = 0;
-        while (is_digit(*p)) {
-            const int digit = *p - '0';
-            if (value > (INT_MAX - digit) / 10)
-                fatal("size too large");
-            value = value * 10 + digit;
-            ++p;
-        }
-        size.dims[size.rank++] = value;
-        if (size.rank >= MAX_RANK)
-            fatal("maximum rank exceeded");
-        if (!is_separator(*p))
-            break;
-        ++p;
-    }
-    if (size.rank > 1)
-        size.is_nd = 1;
+    const char *reason = read_size_text(s, &size);
+    if (reason)
+        fatal(reason);
     return size;
+}
+
+/* Points of a size, 0 when it has none, INT64_MAX beyond an int. */
+int64_t nd_points(int rank, const int *dims)
+{
+    if (rank < 1)
+        return 0;
+    int64_t total = 1;
+    for (int j = 0; j < rank; ++j) {
+        if (dims[j] < 1)
+            return 0;
+        if (total > INT_MAX)
+            return INT64_MAX;
+        total *= dims[j];
+    }
+    return total > INT_MAX ? INT64_MAX : total;
 }
 
 int random_dim(int bound)

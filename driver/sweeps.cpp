@@ -74,6 +74,10 @@ void testnd_correctness_both(struct size_spec size, int alt_api, int specific, i
     if (talk && force_buf)
         printf("force buf...");
 
+    /* Both modules address three interleaved copies of the array with int
+     * offsets. */
+    if (nd_points(size.rank, size.dims) > INT_MAX / 3)
+        fatal("size too large");
     testnd_correctness(size, VREK_FORWARD, alt_api, specific, force_buf);
     testnd_correctness(size, VREK_BACKWARD, alt_api, specific, force_buf);
 

@@ -130,9 +130,11 @@ struct Bfly16 {
 
 // Any odd radix P (P = 0: the radix is known only at run time) from its
 // table cs[m] = exp(+2 pi i m / p), m = 0..p-1, pairing x[k] with x[p-k].
-// The compiler cannot see that a run-time radix is at least 3.
+// GCC cannot see that a run-time radix is at least 3.
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 template <int P>
 struct BflyOdd {
     static constexpr int radix = P;

@@ -201,11 +201,60 @@ void add_unique(Vector<Recipe>& list, Recipe r, int limit) {
     list.push_back(static_cast<Recipe&&>(r));
 }
 
+// Lengths from which the four-step form pays: below, one Stockham
+// transform stays within the caches.
+constexpr long long kFourStepFrom = 1 << 20;
+constexpr long long kFourStepCandidatesFrom = 1 << 18;
+// Model cost per point of the four-step form's two passes over memory and
+// its middle twiddles, beyond the arithmetic of its sub-transforms.
+constexpr double kFourStepPerPoint = 30.0;
+
+// Sub-transforms of the four-step form run on blocks of four lanes, where
+// radix 4 keeps every butterfly in registers.
+Recipe lanes_stockham(long long n) {
+    Factors f = factor(n);
+    Vector<long long> radices = greedy_twos(f.twos, 2);
+    for (long long p : f.odd) radices.push_back(p);
+    std::sort(radices.begin(), radices.end(), [](long long a, long long b) { return a > b; });
+    return stockham(n, radices);
+}
+
+// fourstep(n, n1, ...) with n1 >= n2 = n / n1, both multiples of four;
+// false when n has no such split.
+bool fourstep(long long n, long long n1, Recipe& out) {
+    if (n1 % 4 != 0 || n % n1 != 0 || (n / n1) % 4 != 0 || n1 * n1 < n) return false;
+    const long long n2 = n / n1;
+    if (!smooth(factor(n1)) || !smooth(factor(n2))) return false;
+    out = Recipe{};
+    out.name = "fourstep";
+    out.params.push_back(n);
+    out.params.push_back(n1);
+    out.children.push_back(lanes_stockham(n1));
+    out.children.push_back(lanes_stockham(n2));
+    return true;
+}
+
+// The split closest to the square root, or 0 when there is none.
+long long squarest_split(long long n) {
+    long long n1 = 4;
+    while (n1 * n1 < n) n1 += 4;
+    for (; n1 <= n / 4; n1 += 4) {
+        Recipe r;
+        if (fourstep(n, n1, r)) return n1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 double recipe_cost(const Recipe& r) {
     double n = static_cast<double>(r.params[0]);
-    if (r.name == "codelet" || r.name == "twopass") return kCodeletShare * recipe_cost(default_stockham(r.params[0], factor(r.params[0])));
+    if (r.name == "fourstep") {
+        const double n1 = static_cast<double>(r.params[1]), n2 = n / n1;
+        return n2 * recipe_cost(r.children[0]) + n1 * recipe_cost(r.children[1]) + kFourStepPerPoint * n;
+    }
+    if (r.name == "codelet" || r.name == "twopass")
+        return kCodeletShare * recipe_cost(default_stockham(r.params[0], factor(r.params[0])));
     if (r.name == "stockham") {
         double c = 0.0;
         for (std::size_t i = 1; i < r.params.size(); ++i) c += pass_cost(r.params[i]);
@@ -221,6 +270,10 @@ Recipe estimate_recipe(long long n) {
     if (two_pass_radix(n)) return two_pass(n);
     Factors f = factor(n);
     Recipe best;
+    if (n >= kFourStepFrom) {
+        const long long n1 = squarest_split(n);
+        if (n1 > 0 && fourstep(n, n1, best)) return best;
+    }
     bool have = false;
     if (smooth(f)) {
         best = default_stockham(n, f);
@@ -242,6 +295,13 @@ Vector<Recipe> candidate_recipes(long long n, int limit) {
     Vector<Recipe> list;
     list.push_back(estimate_recipe(n));
     Factors f = factor(n);
+    if (n >= kFourStepCandidatesFrom) {
+        // The squarest split, and one twice as long in n1.
+        const long long n1 = squarest_split(n);
+        Recipe r;
+        if (n1 > 0 && fourstep(n, n1, r)) add_unique(list, r, limit);
+        if (n1 > 0 && fourstep(n, 2 * n1, r)) add_unique(list, r, limit);
+    }
     if (smooth(f)) {
         // Splits of the powers of two that favour each radix in turn, each
         // with the larger radices first and last.

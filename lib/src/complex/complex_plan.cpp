@@ -1,6 +1,7 @@
 #include "complex_plan.h"
 
 #include "kernel_table.h"
+#include "threads.h"
 
 #include <cstdio>
 #include <new>
@@ -17,16 +18,20 @@ void print_complex_plan(const PlanRecordBase* base) {
     const auto* p = static_cast<const ComplexPlan*>(base);
     const int flags = p->pub.flags;
     String text = describe_recipe(p->engine->recipe);
-    std::printf("vrek plan: n = %d, %s, %s, %s%s\n", p->pub.n, p->pub.dir < 0 ? "forward" : "backward",
+    std::printf("vrek plan: n = %d, %s, %s, %s%s, threads: %d\n", p->pub.n, p->pub.dir < 0 ? "forward" : "backward",
                 (flags & VREK_IN_PLACE) ? "in place" : "out of place",
-                (flags & VREK_MEASURE) ? "measured" : "estimated", (flags & VREK_FLAG_128) ? ", thread-safe" : "");
+                (flags & VREK_MEASURE) ? "measured" : "estimated", (flags & VREK_FLAG_128) ? ", thread-safe" : "",
+                p->threads);
     std::printf("  algorithm: %s\n", text.c_str());
     std::printf("  recipe: %s\n", recipe_to_text(p->engine->recipe).c_str());
     char lanes[64];
     std::snprintf(lanes, sizeof lanes, "strided batches %d transforms per block", p->lanes);
     std::printf("  buffering: strided data gathered into aligned scratch; %s; scratch %s\n",
                 p->lanes > 1 ? lanes : "batches one transform at a time",
-                p->scratch ? "owned by the plan" : "per call");
+                p->scratch ? (p->threads > 1 ? "owned by the plan for one thread, per-thread for the others"
+                                             : "owned by the plan")
+                           : "per-thread, reused across calls");
+    std::printf("  kernels: %s\n", kernel_family());
 }
 
 void describe_into(const Recipe& r, String& out) {
@@ -38,6 +43,16 @@ void describe_into(const Recipe& r, String& out) {
             std::snprintf(buf, sizeof buf, "%s%lld", i == 1 ? " = " : " x ", r.params[i]);
             out += buf;
         }
+        return;
+    }
+    if (r.name == "fourstep") {
+        std::snprintf(buf, sizeof buf, "four-step %lld = %lld x %lld [", r.params[0], r.params[1],
+                      r.params[0] / r.params[1]);
+        out += buf;
+        describe_into(r.children[0], out);
+        out += ", ";
+        describe_into(r.children[1], out);
+        out += "]";
         return;
     }
     if (r.name == "codelet") {
@@ -73,9 +88,9 @@ int batch_lanes(const Engine& e, int flags) {
     return cpu_has_avx2() ? 4 : 2;
 }
 
-std::size_t call_scratch_bytes(const Engine& e, int lanes, bool blocks, bool strided) {
+std::size_t call_scratch_bytes(const Engine& e, int lanes, bool blocks, bool strided, bool apart) {
     std::size_t n = static_cast<std::size_t>(e.n);
-    std::size_t single = (e.scratch + (strided ? n : 0)) * sizeof(C);
+    std::size_t single = ((apart ? e.scratch_apart : e.scratch) + (strided && !e.strided_step() ? n : 0)) * sizeof(C);
     if (!blocks || lanes <= 1) return single;
     std::size_t block = (e.scratch + n) * sizeof(C) * static_cast<std::size_t>(lanes);
     return block > single ? block : single;
@@ -91,12 +106,16 @@ ComplexPlan* make_plan_record(Engine* e, int flags, bool unit_stride) {
     p->pub = {static_cast<int>(e->n), 1, e->dir, flags};
     p->kind = PlanKind::complex1d;
     p->print = print_complex_plan;
+    p->threads = threads::count_in_force();
     p->engine = e;
     p->lanes = batch_lanes(*e, flags);
     const bool thread_safe = (flags & VREK_FLAG_128) != 0;
     p->unit_only = unit_stride && !thread_safe;
-    p->scratch_bytes = p->unit_only ? call_scratch_bytes(*e, p->lanes, runs_in_blocks(p->lanes, 2, 1, 1), false)
-                                    : call_scratch_bytes(*e, p->lanes, true, true);
+    // Out-of-place plans own what out-of-place calls need; an in-place call
+    // of one that needs more gets its scratch per call.
+    const bool apart = (flags & VREK_IN_PLACE) == 0;
+    p->scratch_bytes = p->unit_only ? call_scratch_bytes(*e, p->lanes, runs_in_blocks(p->lanes, 2, 1, 1), false, apart)
+                                    : call_scratch_bytes(*e, p->lanes, true, true, apart);
     p->scratch = thread_safe ? nullptr : vrek_malloc(p->scratch_bytes);
     return p;
 }

@@ -21,8 +21,9 @@ struct ComplexPlan : PlanRecordBase {
 int batch_lanes(const Engine& e, int flags);
 
 // Bytes of scratch one call needs: blocks when it may run batches in blocks
-// of lanes, strided when its data must be gathered.
-std::size_t call_scratch_bytes(const Engine& e, int lanes, bool blocks, bool strided);
+// of lanes, strided when its data must be gathered, apart when its output
+// is not its input.
+std::size_t call_scratch_bytes(const Engine& e, int lanes, bool blocks, bool strided, bool apart = false);
 
 // Whether a batch runs in blocks of lanes: vector kernels run unit-stride
 // transforms well one at a time, and the batched path pays where the data

@@ -5,14 +5,31 @@
 // fold into the pointwise products.  The tables are built for the forward
 // direction and shared with the backward plan, which computes
 // conj(DFT(conj x)).
+#include <type_traits>
+
 #include "memory.h"
 #include "pointwise.h"
 #include "shared_tables.h"
 #include "step_factory.h"
+#include "threads.h"
 
 namespace vrk::cx {
 
 namespace {
+
+// The elementwise loops of one long transform split among the call's
+// threads, in parts that start at multiples of kPartAlign so that the
+// vector kernels meet the same tails as in one serial loop.
+constexpr long long kPartAlign = 16;
+// An element costs six flops but, streamed from memory, takes as long as
+// about this many flops of a transform.
+constexpr double kFlopsPerElement = 24.0;
+
+template <class F>
+void in_parts(long long count, F&& f) {
+    threads::parallel_for(threads::call_threads(), count, kPartAlign, threads::min_chunk_for(kFlopsPerElement),
+                          [&](std::int64_t b, std::int64_t e, int) { f(b, e); });
+}
 
 // Everything a convolution step needs besides its inner engine.  Immutable
 // once built; shared by both directions of one recipe.
@@ -69,7 +86,10 @@ protected:
 private:
     // u = conj(f S); f may be u.
     void mul_conj_spectrum(const C* f, C* u) const {
-        pointwise_ops().mul[1][1](u, f, tables_->spectrum.data(), static_cast<std::size_t>(m_));
+        const C* s = tables_->spectrum.data();
+        in_parts(m_, [&](long long b, long long e) {
+            pointwise_ops().mul[1][1](u + b, f + b, s + b, static_cast<std::size_t>(e - b));
+        });
     }
     template <class V>
     void mul_conj_spectrum(const cplx<V>* f, cplx<V>* u) const {
@@ -129,7 +149,9 @@ private:
     // u = x c (forward) or conj(x) c (backward).
     template <bool Back>
     void chirp_in(const C* in, const C* c, C* u) const {
-        pointwise_ops().mul[Back][0](u, in, c, static_cast<std::size_t>(n_));
+        in_parts(n_, [&](long long b, long long e) {
+            pointwise_ops().mul[Back][0](u + b, in + b, c + b, static_cast<std::size_t>(e - b));
+        });
     }
     template <bool Back, class V>
     void chirp_in(const cplx<V>* in, const C* c, cplx<V>* u) const {
@@ -139,7 +161,9 @@ private:
     // convolution, times the chirp, conjugated once more for backward.
     template <bool Back>
     void chirp_out(const C* w, const C* c, C* out) const {
-        pointwise_ops().mul[!Back][Back](out, w, c, static_cast<std::size_t>(n_));
+        in_parts(n_, [&](long long b, long long e) {
+            pointwise_ops().mul[!Back][Back](out + b, w + b, c + b, static_cast<std::size_t>(e - b));
+        });
     }
     template <bool Back, class V>
     void chirp_out(const cplx<V>* w, const C* c, cplx<V>* out) const {
@@ -225,17 +249,31 @@ private:
         const int* scatter = tables_->scatter.data();
         cplx<T>* u = work;
         const cplx<T> x0 = in[0];
-        if (forward_)
-            for (long long q = 0; q < len; ++q) u[q] = in[gather[q]];
-        else
-            for (long long q = 0; q < len; ++q) u[q] = conj(in[gather[q]]);
+        each<T>(len, [&](long long b, long long e) {
+            if (forward_)
+                for (long long q = b; q < e; ++q) u[q] = in[gather[q]];
+            else
+                for (long long q = b; q < e; ++q) u[q] = conj(in[gather[q]]);
+        });
         cplx<T> sum;
         const cplx<T>* w = convolve(u, work + len, sum);
         out[0] = x0 + (forward_ ? sum : conj(sum));
-        if (forward_)
-            for (long long s = 0; s < len; ++s) out[scatter[s]] = x0 + conj(w[s]);
+        each<T>(len, [&](long long b, long long e) {
+            if (forward_)
+                for (long long s = b; s < e; ++s) out[scatter[s]] = x0 + conj(w[s]);
+            else
+                for (long long s = b; s < e; ++s) out[scatter[s]] = x0 + w[s];
+        });
+    }
+
+    // Single transforms (scalar lanes) split the loop; lane blocks belong
+    // to batches, which are split already.
+    template <class T, class F>
+    static void each(long long count, F&& f) {
+        if constexpr (std::is_same_v<T, double>)
+            in_parts(count, f);
         else
-            for (long long s = 0; s < len; ++s) out[scatter[s]] = x0 + w[s];
+            f(0LL, count);
     }
 };
 

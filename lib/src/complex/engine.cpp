@@ -7,7 +7,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "fourstep.h"
+#include "recipe_cost.h"
 #include "step_factory.h"
+#include "threads.h"
 
 namespace vrk::cx {
 
@@ -52,7 +55,7 @@ Engine* acquire_sub(Engine& parent, const Recipe& child, int d, const SubEngineV
     return s;
 }
 
-Engine* build(const Recipe& r, int dir, const SubEngineVisitor& v) {
+Engine* build(const Recipe& r, int dir, int threads, const SubEngineVisitor& v) {
     Engine* e = make_object<Engine>();
     e->n = r.params[0];
     e->dir = dir;
@@ -66,6 +69,14 @@ Engine* build(const Recipe& r, int dir, const SubEngineVisitor& v) {
             e->steps.push_back(make_radix_step(radix, e->n, l1, dir, *e->roots));
             l1 *= radix;
         }
+    } else if (r.name == "fourstep") {
+        Engine* s1 = acquire_sub(*e, r.children[0], dir, v);
+        Engine* s2 = s1 ? acquire_sub(*e, r.children[1], dir, v) : nullptr;
+        if (!s2) {
+            destroy_object(e);
+            return nullptr;
+        }
+        e->steps.push_back(make_fourstep_step(r, dir, *s1, *s2, threads));
     } else if (r.name == "codelet" || r.name == "twopass") {
         const CodeletKernels kernels = whole_kernels(r);
         e->steps.push_back(make_whole_step(kernels, dir));
@@ -86,6 +97,7 @@ Engine* build(const Recipe& r, int dir, const SubEngineVisitor& v) {
     // single step runs in place.
     std::size_t buffers = e->single_in_place() ? 0 : static_cast<std::size_t>(e->n);
     e->scratch = buffers + work;
+    e->scratch_apart = e->single_in_place() ? e->steps[0]->work_size_apart() : e->scratch;
     return e;
 }
 
@@ -117,6 +129,7 @@ bool recipe_solves(const Recipe& r, long long n) {
         long long m = r.params[1];
         return m >= 2 * n - 1 && m <= 4 * n && m <= INT_MAX && recipe_solves(r.children[0], m);
     }
+    if (r.name == "fourstep") return fourstep_solves(r, n);
     if (r.name == "rader") {
         if (r.params.size() != 1 || r.children.size() != 1 || n < 3 || !is_prime(n)) return false;
         return recipe_solves(r.children[0], n - 1);
@@ -125,6 +138,58 @@ bool recipe_solves(const Recipe& r, long long n) {
 }
 
 namespace {
+
+// Costs of the kinds above, for the whole-recipe bound (recipe_cost.h).
+// Work is about flops per transform, memory counts complex values: a
+// Stockham chain holds its roots and two buffers; a convolution holds its
+// chirp or kernel and a buffer, and runs its one child forward and back.
+bool stockham_cost(const Recipe& r, const RecipeCost*, std::size_t, RecipeCost& c) {
+    if (r.params.empty()) return false;
+    const double n = static_cast<double>(r.params[0]);
+    c.work = 8.0 * n * static_cast<double>(r.params.size() - 1);
+    c.memory = 3.0 * n;
+    return true;
+}
+
+bool convolution_cost(const Recipe& r, const RecipeCost* child, std::size_t count, RecipeCost& c) {
+    if (r.params.empty() || count != 1) return false;
+    const double n = static_cast<double>(r.params[0]);
+    const double m = r.name == "bluestein" && r.params.size() > 1 ? static_cast<double>(r.params[1]) : n - 1;
+    c.work = 2.0 * child[0].work + 6.0 * m + 12.0 * n;
+    c.memory = child[0].memory + 2.0 * m + n;
+    return true;
+}
+
+// A codelet or two codelet passes: counted as a Stockham chain of three
+// passes would be, so that the bound never refuses a chain the codelet's
+// estimate would have allowed.
+bool whole_cost(const Recipe& r, const RecipeCost*, std::size_t count, RecipeCost& c) {
+    if (r.params.empty() || count != 0) return false;
+    const double n = static_cast<double>(r.params[0]);
+    c.work = 24.0 * n;
+    c.memory = 3.0 * n;
+    return true;
+}
+
+// Four steps: n2 transforms of n1 and n1 of n2, the middle twiddles and
+// the buffers of both sub-engines.
+bool fourstep_cost(const Recipe& r, const RecipeCost* child, std::size_t count, RecipeCost& c) {
+    if (r.params.size() != 2 || count != 2 || r.params[1] <= 0) return false;
+    const double n = static_cast<double>(r.params[0]), n1 = static_cast<double>(r.params[1]), n2 = n / n1;
+    c.work = n2 * child[0].work + n1 * child[1].work + 8.0 * n;
+    c.memory = child[0].memory + child[1].memory + 2.0 * n;
+    return true;
+}
+
+const bool costs_registered = [] {
+    register_node_cost("fourstep", fourstep_cost);
+    register_node_cost("stockham", stockham_cost);
+    register_node_cost("codelet", whole_cost);
+    register_node_cost("twopass", whole_cost);
+    register_node_cost("bluestein", convolution_cost);
+    register_node_cost("rader", convolution_cost);
+    return true;
+}();
 
 Engine* find_cached(const String& key) {
     std::lock_guard<std::mutex> lock(cache_mutex());
@@ -140,11 +205,19 @@ Engine* acquire_engine(const Recipe& r, int dir, SubEngineVisitor v) {
     if ((dir != 1 && dir != -1) || r.params.empty() || !recipe_solves(r, r.params[0])) return nullptr;
     String key = recipe_to_text(r);
     key += dir > 0 ? "|+" : "|-";
+    // Steps that split their passes among threads size their scratch for
+    // the count in force.
+    const int thread_count = threads::count_in_force();
+    if (key.find("fourstep") != String::npos) {
+        char count[16];
+        std::snprintf(count, sizeof count, "|t%d", thread_count);
+        key += count;
+    }
     if (Engine* e = find_cached(key)) {
         visit_subs(*e, v);
         return e;
     }
-    Engine* e = build(r, dir, v);
+    Engine* e = build(r, dir, thread_count, v);
     if (!e) return nullptr;
     Engine* other = nullptr;
     {

@@ -19,6 +19,7 @@ struct Engine {
     Recipe recipe;  // what it was built from
     Vector<Step*> steps;     // applied in order, ping-ponging between buffers
     std::size_t scratch = 0;  // elements that execute() needs, of any lane type
+    std::size_t scratch_apart = 0;  // the same when in != out (at most scratch)
     const RootTable* roots = nullptr;
     Vector<Engine*> subs;  // engines the steps run (Bluestein's, Rader's inner transforms)
     String key;
@@ -45,6 +46,10 @@ struct Engine {
 
     // A lone step that runs in place needs no buffer of execute()'s own.
     bool single_in_place() const { return steps.size() == 1 && steps[0]->in_place_ok(); }
+
+    // The lone step that runs strided data itself, if any: callers hand it
+    // strided arrays instead of gathering them.
+    const Step* strided_step() const { return steps.size() == 1 && steps[0]->strided_ok() ? steps[0] : nullptr; }
 };
 
 // Called with every sub-engine of an engine that acquire_engine returns,

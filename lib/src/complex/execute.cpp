@@ -4,15 +4,14 @@
 
 #include "complex_plan.h"
 #include "kernel_table.h"
+#include "scratch_cache.h"
+#include "threads.h"
 
 namespace vrk::cx {
 
 namespace {
 
 using Index = std::ptrdiff_t;
-
-// Per-call scratch of a thread-safe plan: on the stack when small.
-constexpr std::size_t kStackScratchBytes = 16384;
 
 bool batched(const ComplexPlan& p, int howmany, Index is, Index os) {
     return runs_in_blocks(p.lanes, howmany, is, os);
@@ -24,6 +23,10 @@ void run_single(const Engine& e, const C* in, Index is, C* out, Index os, bool i
     const Index n = static_cast<Index>(e.n);
     if (is == 1 && os == 1) {
         e.execute(in, out, sc);
+        return;
+    }
+    if (const Step* s = e.strided_step()) {
+        s->run_strided(in, is, out, os, sc);
         return;
     }
     C* g = sc;
@@ -77,6 +80,15 @@ void run(const ComplexPlan& p, int howmany, const C* in, Index is, Index idist, 
         run_single(e, in + t * idist, is, out + t * odist, os, in_place, static_cast<C*>(sc));
 }
 
+// A sub-batch on the calling thread, with the scratch of its worker.
+void run_with_scratch(const ComplexPlan& p, int howmany, const C* in, Index is, Index idist, C* out, Index os,
+                      Index odist, bool in_place) {
+    const bool strided = is != 1 || os != 1;
+    const std::size_t bytes = call_scratch_bytes(*p.engine, p.lanes, batched(p, howmany, is, os), strided, !in_place);
+    scratch::WorkerScratch sc(p.scratch, p.scratch_bytes, bytes);
+    run(p, howmany, in, is, idist, out, os, odist, in_place, sc.get());
+}
+
 }  // namespace
 
 }  // namespace vrk::cx
@@ -112,16 +124,19 @@ extern "C" void vrek(vrek_plan plan, int howmany, vrek_complex* in, int istride,
     C* cout = reinterpret_cast<C*>(out);
     const bool strided = istride != 1 || ostride != 1;
     if (strided && p->unit_only) vrek_die("vrek: plan for unit strides called with strides\n");
-    const bool in_blocks = batched(*p, howmany, istride, ostride);
-    void* sc = p->scratch;
-    void* heap = nullptr;
-    alignas(64) unsigned char stack[kStackScratchBytes];
-    if (!sc) {
-        std::size_t bytes = call_scratch_bytes(*p->engine, p->lanes, in_blocks, strided);
-        sc = bytes <= sizeof stack ? static_cast<void*>(stack) : (heap = vrek_malloc(bytes));
+    vrk::threads::CallScope call(p->threads);
+    if (p->threads <= 1 || howmany < 2) {
+        run_with_scratch(*p, howmany, cin, istride, idist, cout, ostride, odist, in_place);
+        return;
     }
-    run(*p, howmany, cin, istride, idist, cout, ostride, odist, in_place, sc);
-    vrek_free(heap);
+    // Sub-batches start at multiples of the lane block, so that every
+    // transform takes the path it takes in one serial call.
+    const Index id = idist, od = odist;
+    vrk::threads::parallel_for(p->threads, howmany, p->lanes, vrk::threads::min_chunk_for(vrk::threads::transform_flops(p->pub.n)),
+                               [&](std::int64_t b, std::int64_t e, int) {
+                                   run_with_scratch(*p, static_cast<int>(e - b), cin + b * id, istride, id,
+                                                    cout + b * od, ostride, od, in_place);
+                               });
 }
 
 extern "C" void vrek_one(vrek_plan plan, vrek_complex* in, vrek_complex* out) {

@@ -49,7 +49,12 @@ LaneMoves base_lane_moves();
 LaneMoves avx2_lane_moves();
 PassKernels avx2_pass_kernels(int radix);
 
-// True when the processor runs the AVX2/FMA kernels.
+// True when the build holds the AVX2/FMA kernels (kernels_avx2.cpp compiled
+// for that instruction set).
+bool avx2_kernels_built();
+// True when the AVX2/FMA kernels run: built, and the processor has them.
 bool cpu_has_avx2();
+// The kernel family plans run on, for plan descriptions: "avx2-fma" or "portable".
+const char* kernel_family();
 
 }  // namespace vrk::cx

@@ -2,14 +2,14 @@
 // One transform runs on packed complex pairs (two consecutive elements in
 // one register); batches run four transforms per register.  Everything this
 // file instantiates lives in the inline namespace isa_avx2, apart from the
-// baseline code.
-#include <immintrin.h>
-
+// baseline code.  The build compiles this file alone with -mavx2 -mfma;
+// without them (portable builds, other processors) it falls back to the
+// baseline kernels.
 #include <cstddef>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(__AVX2__) && defined(__FMA__) && !defined(VREK_PORTABLE_KERNELS)
+#include <immintrin.h>
 #define VREK_HAVE_AVX2_KERNELS 1
-#pragma GCC target("avx2,fma")
 #define VREK_ISA isa_avx2
 #include "kernel_catalog.h"
 #include "packed_avx2.h"
@@ -136,6 +136,8 @@ PointwiseOps avx2_pointwise_ops() {
 
 LaneMoves avx2_lane_moves() { return {gather_lanes<V2>, gather4, scatter_lanes<V2>, scatter4}; }
 
+bool avx2_kernels_built() { return true; }
+
 }  // namespace vrk::cx
 
 #else
@@ -147,6 +149,7 @@ namespace vrk::cx {
 PassKernels avx2_pass_kernels(int radix) { return base_pass_kernels(radix); }
 LaneMoves avx2_lane_moves() { return base_lane_moves(); }
 PointwiseOps avx2_pointwise_ops() { return base_pointwise_ops(); }
+bool avx2_kernels_built() { return false; }
 }  // namespace vrk::cx
 
 #endif

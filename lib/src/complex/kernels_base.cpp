@@ -29,12 +29,15 @@ namespace vrk::cx {
 // Building with -DVREK_PORTABLE_KERNELS keeps to the baseline kernels.
 bool cpu_has_avx2() {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(VREK_PORTABLE_KERNELS)
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    static const bool has =
+        avx2_kernels_built() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return has;
 #else
     return false;
 #endif
 }
+
+const char* kernel_family() { return cpu_has_avx2() ? "avx2-fma" : "portable"; }
 
 const PointwiseOps& pointwise_ops() {
     static const PointwiseOps ops = cpu_has_avx2() ? avx2_pointwise_ops() : base_pointwise_ops();

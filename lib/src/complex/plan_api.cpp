@@ -13,7 +13,7 @@ void (*vrek_plan_hook)(vrek_plan plan) = nullptr;
 namespace {
 
 bool valid_complex_wisdom(const vrk::wisdom::Key& key, const vrk::Recipe& recipe) {
-    return (key.dir == VREK_FORWARD || key.dir == VREK_BACKWARD) && vrk::cx::recipe_solves(recipe, key.n);
+    return (key.dir == VREK_FORWARD || key.dir == VREK_BACKWARD) && vrk::cx::acceptable_recipe(recipe, key.n);
 }
 
 // Registered here, in the file every program that creates plans links.

@@ -2,10 +2,12 @@
 // lives in another file, so that what is timed is exactly what callers run.
 #include "planner.h"
 
-#include <chrono>
+#include <algorithm>
 
 #include "candidates.h"
 #include "complex_plan.h"
+#include "interleaved_timing.h"
+#include "recipe_cost.h"
 #include "wisdom_store.h"
 
 namespace vrk::cx {
@@ -60,57 +62,94 @@ Bench make_bench(int n, vrek_complex* in, int istride, vrek_complex* out, int os
     return b;
 }
 
-double seconds_now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+// Timing rounds last at least this long, and all of a measurement about
+// this many runs of the estimate (at least kMinBudget seconds), so that the
+// planning of a small size costs milliseconds.
+constexpr double kRunsPerMeasurement = 16.0;
+constexpr double kMinBudget = 1.5e-3;
 
-double time_calls(vrek_plan p, const Bench& b, int reps) {
+void run_calls(vrek_plan p, const Bench& b, int reps) {
     const int n = p->n;
-    double start = seconds_now();
     for (int r = 0; r < reps; ++r) vrek(p, 1, b.in, b.istride, n * b.istride, b.out, b.ostride, n * b.ostride);
-    return (seconds_now() - start) / reps;
 }
 
-// Best time per call; gives up early on a candidate far slower than the best.
-double time_candidate(vrek_plan p, const Bench& b, double best_so_far) {
-    constexpr double kRoundSeconds = 2e-5;
-    double first = time_calls(p, b, 1);  // also warms the caches
-    if (first > 8.0 * best_so_far) return first;
-    double single = first;
-    int reps = 1;
-    while (reps < 100000 && single * reps < kRoundSeconds) reps *= 2;
-    double best = time_calls(p, b, reps);
-    const int rounds = single > 1e-3 ? 0 : 2;  // long transforms: the budget is spent
-    for (int round = 0; round < rounds && best < 4.0 * best_so_far; ++round) {
-        double t = time_calls(p, b, reps);
-        if (t < best) best = t;
-    }
-    return best;
+double one_call_seconds(vrek_plan p, const Bench& b) {
+    run_calls(p, b, 1);
+    const double t0 = seconds_now();
+    run_calls(p, b, 1);
+    return seconds_now() - t0;
+}
+
+TimingBudget budget_for(double single_seconds, double least = kMinBudget) {
+    TimingBudget budget;
+    budget.seconds = std::max(least, kRunsPerMeasurement * single_seconds);
+    // Long transforms: each round is already long enough to read the clock
+    // well, and the warm-up run counts as a first reading.
+    if (single_seconds > 1e-3) budget.min_rounds = 2;
+    return budget;
+}
+
+// The batch that the batching choice is timed on spans about this many bytes,
+// more than a core's own cache holds, as the axes of a large array do.
+constexpr long long kBatchSpanBytes = 1 << 20;
+
+// Batches of short transforms may run in blocks
+// of lanes (vectorised across transforms) or one transform at a time; which
+// is faster depends on the recipe and the machine, so it is timed on a batch
+// laid out as the axes of a multi-dimensional array are (distance 1 and a
+// stride that spreads the batch beyond the core's cache; one transform after
+// another for a plan called on unit strides only), and the plan keeps the
+// faster.
+void measure_batching(ComplexPlan* p) {
+    const int n = p->pub.n, howmany = 2 * p->lanes, lanes = p->lanes;
+    const long long spread = std::max<long long>(howmany, kBatchSpanBytes / (16LL * n));
+    const int stride = p->unit_only ? 1 : static_cast<int>(spread), dist = p->unit_only ? n : 1;
+    if (lanes < 2 || !runs_in_blocks(lanes, howmany, stride, stride)) return;
+    const long long span = p->unit_only ? static_cast<long long>(n) * howmany : static_cast<long long>(n) * stride;
+    auto* buf = static_cast<vrek_complex*>(vrek_malloc(2 * static_cast<std::size_t>(span) * sizeof(vrek_complex)));
+    vrek_complex* in = buf;
+    vrek_complex* out = buf + span;
+    for (long long j = 0; j < span; ++j) in[j] = {0.25 + 0.001 * static_cast<double>(j % 89), 0.5};
+    vrek_plan handle = reinterpret_cast<vrek_plan>(p);
+    auto run = [&](int i, int reps) {
+        p->lanes = i == 0 ? lanes : 1;
+        for (int r = 0; r < reps; ++r) vrek(handle, howmany, in, stride, dist, out, stride, dist);
+    };
+    p->lanes = lanes;
+    const double t0 = seconds_now();
+    vrek(handle, howmany, in, stride, dist, out, stride, dist);
+    Vector<double> t = time_interleaved(2, run, budget_for(seconds_now() - t0, kMinBudget / 3));
+    p->lanes = pick_fastest(t, 0) == 0 ? lanes : 1;
+    vrek_free(buf);
 }
 
 ComplexPlan* measure(int n, int dir, int flags, vrek_complex* in, int istride, vrek_complex* out, int ostride,
                      bool unit_stride) {
     const int limit = n >= (1 << 18) ? 4 : 8;
-    Vector<Recipe> candidates = candidate_recipes(n, limit);
-    if (candidates.size() == 1) return build_plan(candidates[0], dir, flags, unit_stride);
-    Bench bench = make_bench(n, in, istride, out, ostride);
-    // Losers are destroyed only at the end, so no two candidates share an address.
+    Vector<Recipe> candidates;
+    // Only what wisdom would accept back may be chosen and recorded; the
+    // estimate comes first and is always among them.
+    for (Recipe& r : candidate_recipes(n, limit))
+        if (candidates.empty() || within_planned_cost(r, candidates[0])) candidates.push_back(static_cast<Recipe&&>(r));
+    // Every candidate is built before any is timed; losers are destroyed only
+    // at the end, so no two candidates share an address.
     Vector<ComplexPlan*> built;
-    ComplexPlan* best = nullptr;
-    double best_time = 1e300;
-    for (const Recipe& r : candidates) {
-        ComplexPlan* p = build_plan(r, dir, flags, unit_stride);
-        if (!p) continue;
-        built.push_back(p);
-        double t = time_candidate(reinterpret_cast<vrek_plan>(p), bench, best_time);
-        if (t < best_time) {
-            best_time = t;
-            best = p;
-        }
+    for (const Recipe& r : candidates)
+        if (ComplexPlan* p = build_plan(r, dir, flags, unit_stride)) built.push_back(p);
+    if (built.empty()) return nullptr;
+    ComplexPlan* best = built[0];
+    if (built.size() > 1) {
+        Bench bench = make_bench(n, in, istride, out, ostride);
+        auto run = [&](int i, int reps) { run_calls(reinterpret_cast<vrek_plan>(built[i]), bench, reps); };
+        const double single = one_call_seconds(reinterpret_cast<vrek_plan>(built[0]), bench);
+        Vector<double> t = time_interleaved(static_cast<int>(built.size()), run, budget_for(single));
+        // The estimate, built first, stays unless another is clearly faster.
+        best = built[pick_fastest(t, 0)];
+        vrek_free(bench.owned);
     }
     for (ComplexPlan* p : built)
         if (p != best) destroy_plan_record(p);
-    vrek_free(bench.owned);
+    measure_batching(best);
     return best;
 }
 
@@ -118,11 +157,15 @@ ComplexPlan* from_wisdom(const wisdom::Key& key, int dir, int flags, bool unit_s
     String text;
     if (!wisdom::lookup(key, text)) return nullptr;
     Recipe r;
-    if (!recipe_from_text(text, r) || !recipe_solves(r, key.n)) return nullptr;
+    if (!recipe_from_text(text, r) || !acceptable_recipe(r, key.n)) return nullptr;
     return build_plan(r, dir, flags, unit_stride);
 }
 
 }  // namespace
+
+bool acceptable_recipe(const Recipe& r, long long n) {
+    return recipe_solves(r, n) && within_planned_cost(r, estimate_recipe(n));
+}
 
 vrek_plan create_complex_plan(int n, int dir, int flags, vrek_complex* in, int istride, vrek_complex* out,
                               int ostride, bool unit_stride) {

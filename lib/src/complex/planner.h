@@ -2,11 +2,17 @@
 #pragma once
 
 #include <vrek/vrek.h>
+#include "recipe.h"
 
 namespace vrk::cx {
 
 // Flag bits that change which plan is best, and so belong to a wisdom key.
 constexpr int kWisdomFlagBits = VREK_IN_PLACE | VREK_FLAG_128 | VREK_NO_BATCHING;
+
+// Does r compute a length-n transform at a cost within the bound of
+// recipe_cost.h against the planner's own estimate?  Wisdom is used only
+// when it does.
+bool acceptable_recipe(const Recipe& r, long long n);
 
 // A plan for n and dir, or null.  With MEASURE, candidates are timed on
 // in/out with the given strides when in is not null, else on own arrays.

@@ -8,15 +8,20 @@
 
 namespace vrk::cx {
 
-C unit_root(long long k, long long n) {
-    k %= n;
-    if (k < 0) k += n;
+Octant octant_of(long long k, long long n) {
     // 8k = o n + r: the angle is (o + r/n) pi/4.  In odd octants measure from
     // the far edge, so the argument of sin/cos never exceeds pi/4.
     long long e = 8 * k;
     long long o = e / n;
     long long r = e - o * n;
-    long long m = (o & 1) ? n - r : r;
+    return {static_cast<int>(o), (o & 1) ? n - r : r};
+}
+
+C unit_root(long long k, long long n) {
+    k %= n;
+    if (k < 0) k += n;
+    const Octant q = octant_of(k, n);
+    const long long m = q.m;
     // The reduced angle in long double, split into a double and the tiny
     // rest d: sin(a + d) = sin a + d cos a to far below an ulp.
     const long double quarter_pi = 0.785398163397448309615660845819875721L;
@@ -24,18 +29,9 @@ C unit_root(long long k, long long n) {
     double a = static_cast<double>(exact);
     double d = static_cast<double>(exact - static_cast<long double>(a));
     double sa = std::sin(a), ca = std::cos(a);
-    double c = ca - d * sa;
-    double s = sa + d * ca;
-    switch (o) {
-        case 0: return {c, s};
-        case 1: return {s, c};
-        case 2: return {-s, c};
-        case 3: return {-c, s};
-        case 4: return {-c, -s};
-        case 5: return {-s, -c};
-        case 6: return {s, -c};
-        default: return {c, -s};
-    }
+    C w;
+    from_octant(q.o, ca - d * sa, sa + d * ca, w.r, w.i);
+    return w;
 }
 
 namespace {

@@ -10,6 +10,31 @@ namespace vrk::cx {
 // exp(+2 pi i k / n) for any k (reduced mod n here) and n >= 1.
 C unit_root(long long k, long long n);
 
+// The exact reduction behind unit_root(): 0 <= k < n as octant o (0..7) and
+// m, so that the angle is (o + m/n) pi/4 in even octants and (o + 1 - m/n)
+// pi/4 in odd ones; the sine and cosine of (pi/4) m/n give the root by
+// from_octant().
+struct Octant {
+    int o;
+    long long m;
+};
+Octant octant_of(long long k, long long n);
+
+// exp(+2 pi i k / n) = (x, y) from c = cos and s = sin of the reduced angle.
+template <class T>
+void from_octant(int o, T c, T s, T& x, T& y) {
+    switch (o) {
+        case 0: x = c, y = s; break;
+        case 1: x = s, y = c; break;
+        case 2: x = -s, y = c; break;
+        case 3: x = -c, y = s; break;
+        case 4: x = -c, y = -s; break;
+        case 5: x = -s, y = -c; break;
+        case 6: x = s, y = -c; break;
+        default: x = c, y = -s; break;
+    }
+}
+
 // A reference-counted table R[k] = exp(+2 pi i k / n), k = 0..n-1, shared by
 // all holders of the same n.  Holders release it exactly once.
 class RootTable {

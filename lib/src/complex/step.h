@@ -29,7 +29,14 @@ public:
     virtual void run(const cplx<V2>* in, cplx<V2>* out, cplx<V2>* work) const = 0;
     virtual void run(const cplx<V4>* in, cplx<V4>* out, cplx<V4>* work) const = 0;
     virtual std::size_t work_size() const { return 0; }
+    // The work that run() needs when in != out; at most work_size().
+    virtual std::size_t work_size_apart() const { return work_size(); }
     virtual bool in_place_ok() const { return false; }
+    // Steps that read and write strided data themselves, so that callers
+    // need no gather buffer: run_strided() takes element strides (in place
+    // when in == out and is == os).
+    virtual bool strided_ok() const { return false; }
+    virtual void run_strided(const C*, std::ptrdiff_t, C*, std::ptrdiff_t, C*) const {}
 };
 
 // Implements the three run() overloads with one template D::apply<T>.

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+
+#include "scratch_cache.h"
+#include "threads.h"
 
 namespace vrk::nd {
 
@@ -62,6 +66,17 @@ struct Cursor {
 
     Cursor(const LineSet& ls, int nd) : dim(ls.dim), ndims(nd) {}
 
+    // Moves to line number `line` (counted last dimension fastest).
+    void seek(std::int64_t line) {
+        ioff = ooff = 0;
+        for (int k = ndims - 1; k >= 0; --k) {
+            idx[k] = line % dim[k].count;
+            line /= dim[k].count;
+            ioff += idx[k] * dim[k].istep;
+            ooff += idx[k] * dim[k].ostep;
+        }
+    }
+
     // Advances to the next line; false after the last one.
     bool next() {
         for (int k = ndims - 1; k >= 0; --k) {
@@ -99,9 +114,40 @@ bool direct_lines(const AxisStep& axis, unsigned options) {
     return fits_int(axis.istride) && fits_int(axis.ostride) && axis.istride != 0 && axis.ostride != 0;
 }
 
+// Lines handed to the plan in one call are split among threads in blocks
+// of this many, counted from the start of the run: a multiple of every
+// lane block, so that each line takes the path of a serial call.
+constexpr std::int64_t kLineBlock = 4;
+
+// Neighbouring strided lines (columns) whose elements lie far apart go
+// through the plan in tiles: this many lines copied row by row into a
+// contiguous buffer (a few cache lines per row instead of one, and far
+// fewer pages per tile), transformed there and copied back.
+constexpr std::int64_t kTileLines = 16;
+// Lines spanning fewer bytes than this stay in the caches anyway and run
+// where they lie, which measured as fast.
+constexpr std::int64_t kTileSpanBytes = std::int64_t{8} << 20;
+
+bool tiled(const AxisStep& axis, std::int64_t count, std::int64_t idist, std::int64_t odist) {
+    const std::int64_t stride = std::max(magnitude(axis.istride), magnitude(axis.ostride));
+    return idist == 1 && odist == 1 && axis.istride != 1 && axis.ostride != 1 && count >= kTileLines &&
+           axis.n * stride * static_cast<std::int64_t>(sizeof(vrek_complex)) >= kTileSpanBytes;
+}
+
+// Lines [first, first + g) of a run, g <= kTileLines, through a tile.
+void run_tile(const AxisStep& axis, const vrek_complex* in, vrek_complex* out, std::int64_t g, vrek_complex* tile) {
+    const std::int64_t n = axis.n;
+    const std::size_t row = static_cast<std::size_t>(g) * sizeof(vrek_complex);
+    for (std::int64_t k = 0; k < n; ++k) std::memcpy(tile + k * g, in + k * axis.istride, row);
+    const int h = static_cast<int>(g);
+    vrek(axis.plan, h, tile, h, 1, tile, h, 1);
+    for (std::int64_t k = 0; k < n; ++k) std::memcpy(out + k * axis.ostride, tile + k * g, row);
+}
+
 // The plan runs on the lines where they lie, as many per call as the
-// innermost line dimension holds.
-void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_complex* out) {
+// innermost line dimension holds.  The work is split in blocks of lines of
+// one run (a run: the lines of one position of the outer dimensions).
+void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_complex* out, int threads) {
     const int is = static_cast<int>(axis.istride), os = static_cast<int>(axis.ostride);
     int outer = ls.ndims;
     std::int64_t count = 1, idist = axis.n, odist = axis.n;
@@ -114,39 +160,61 @@ void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_
             odist = inner.ostep;
         }
     }
-    Cursor c(ls, outer);
-    do {
-        for (std::int64_t done = 0; done < count;) {
-            const std::int64_t h = std::min<std::int64_t>(count - done, INT_MAX);
-            vrek(axis.plan, static_cast<int>(h), in + c.ioff + done * idist, is, static_cast<int>(idist),
-                 out + c.ooff + done * odist, os, static_cast<int>(odist));
-            done += h;
+    std::int64_t runs = 1;
+    for (int k = 0; k < outer; ++k) runs *= ls.dim[k].count;
+    const bool tiles = tiled(axis, count, idist, odist);
+    const std::int64_t unit = tiles ? kTileLines : kLineBlock;
+    const std::int64_t blocks = (count + unit - 1) / unit;
+    const std::int64_t per_block = std::min(count, unit);
+    const std::int64_t min_chunk = threads::min_chunk_for(static_cast<double>(per_block) * threads::transform_flops(axis.n));
+    const std::size_t tile_bytes = tiles ? static_cast<std::size_t>(axis.n * kTileLines) * sizeof(vrek_complex) : 0;
+    threads::parallel_for(threads, runs * blocks, 1, min_chunk, [&](std::int64_t b, std::int64_t e, int) {
+        scratch::WorkerScratch tile(nullptr, 0, tile_bytes);
+        Cursor c(ls, outer);
+        for (std::int64_t item = b; item < e;) {
+            const std::int64_t run = item / blocks, first = item % blocks;
+            const std::int64_t last = std::min(blocks, first + (e - item));
+            c.seek(run);
+            const std::int64_t end = std::min(count, last * unit);
+            for (std::int64_t done = first * unit; done < end;) {
+                if (tiles) {
+                    const std::int64_t g = std::min(end - done, kTileLines);
+                    run_tile(axis, in + c.ioff + done, out + c.ooff + done, g, tile.as<vrek_complex>());
+                    done += g;
+                    continue;
+                }
+                const std::int64_t h = std::min<std::int64_t>(end - done, INT_MAX / kLineBlock * kLineBlock);
+                vrek(axis.plan, static_cast<int>(h), in + c.ioff + done * idist, is, static_cast<int>(idist),
+                     out + c.ooff + done * odist, os, static_cast<int>(odist));
+                done += h;
+            }
+            item += last - first;
         }
-    } while (c.next());
+    });
 }
 
 // Strided lines: a group at a time, gathered into a, transformed into c and
 // scattered back.  A side that is already contiguous and evenly spaced is
-// used where it lies instead.
-void run_buffered(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_complex* out,
-                  vrek_complex* scratch, std::int64_t group) {
+// used where it lies instead.  Threads take whole groups.
+void run_groups(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_complex* out,
+                vrek_complex* scratch, std::int64_t group, std::int64_t first_line, std::int64_t end_line) {
     const std::int64_t n = axis.n;
     const std::int64_t is = axis.istride, os = axis.ostride;
-    group = std::clamp<std::int64_t>(group, 1, kMaxGroup);
     vrek_complex* a = scratch;
     vrek_complex* c = scratch + group * n;
     std::int64_t ioff[kMaxGroup], ooff[kMaxGroup];
 
     Cursor cur(ls, ls.ndims);
-    bool more = true;
-    while (more) {
+    cur.seek(first_line);
+    for (std::int64_t line = first_line; line < end_line;) {
         std::int64_t g = 0;
         do {
             ioff[g] = cur.ioff;
             ooff[g] = cur.ooff;
             ++g;
-            more = cur.next();
-        } while (more && g < group);
+            ++line;
+            cur.next();
+        } while (line < end_line && g < group);
 
         // The buffers hold the group interleaved (element k of line b at
         // k * g + b), the layout the plan's batched path reads best.
@@ -183,6 +251,19 @@ void run_buffered(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vre
     }
 }
 
+void run_buffered(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_complex* out,
+                  const AxisScratch& own, std::int64_t group, int threads) {
+    group = std::clamp<std::int64_t>(group, 1, kMaxGroup);
+    const std::int64_t lines = ls.lines();
+    const std::int64_t groups = (lines + group - 1) / group;
+    const std::size_t bytes = static_cast<std::size_t>(scratch_elems(axis.n, group)) * sizeof(vrek_complex);
+    const std::int64_t min_chunk = threads::min_chunk_for(static_cast<double>(group) * threads::transform_flops(axis.n));
+    threads::parallel_for(threads, groups, 1, min_chunk, [&](std::int64_t b, std::int64_t e, int) {
+        scratch::WorkerScratch sc(own.p, static_cast<std::size_t>(own.elems) * sizeof(vrek_complex), bytes);
+        run_groups(axis, ls, in, out, sc.as<vrek_complex>(), group, b * group, std::min(lines, e * group));
+    });
+}
+
 }  // namespace
 
 void LineSet::add(std::int64_t count, std::int64_t istep, std::int64_t ostep) {
@@ -207,17 +288,13 @@ std::int64_t group_size(std::int64_t n, std::int64_t lines) {
 
 std::int64_t scratch_elems(std::int64_t n, std::int64_t group) { return 2 * group * n; }
 
-bool axis_needs_scratch(const AxisStep& axis, const LineSet&, unsigned options) {
-    return !direct_lines(axis, options);
-}
-
 void run_axis(const AxisStep& axis, const LineSet& lines, vrek_complex* in, vrek_complex* out,
-              vrek_complex* scratch, std::int64_t group, unsigned options) {
+              const AxisScratch& own, std::int64_t group, unsigned options, int threads) {
     const LineSet ls = normalised(lines);
     if (direct_lines(axis, options))
-        run_direct(axis, ls, in, out);
+        run_direct(axis, ls, in, out, threads);
     else
-        run_buffered(axis, ls, in, out, scratch, group);
+        run_buffered(axis, ls, in, out, own, group, threads);
 }
 
 void copy_points(const LineSet& lines, const vrek_complex* in, vrek_complex* out) {

@@ -50,15 +50,20 @@ std::int64_t group_size(std::int64_t n, std::int64_t lines);
 // Scratch elements run_axis needs for groups of `group` lines of length n.
 std::int64_t scratch_elems(std::int64_t n, std::int64_t group);
 
-// True when run_axis would use scratch for these lines.
-bool axis_needs_scratch(const AxisStep& axis, const LineSet& lines, unsigned options);
+// A plan's own gather buffer, used by worker 0 when it holds
+// scratch_elems(n, group) elements; null for none.
+struct AxisScratch {
+    vrek_complex* p;
+    std::int64_t elems;
+};
 
-// Transforms every line from in to out.  in == out with equal steps runs in
-// place; otherwise in is only read and out is written only at line elements.
-// scratch holds scratch_elems(axis.n, group) elements when
-// axis_needs_scratch says so (it may be null otherwise); group >= 1.
+// Transforms every line from in to out, the lines split among up to
+// `threads` threads.  in == out with equal steps runs in place; otherwise in
+// is only read and out is written only at line elements.  Gathered groups
+// hold `group` lines (>= 1); scratch beyond `own` comes from the threads'
+// caches.
 void run_axis(const AxisStep& axis, const LineSet& lines, vrek_complex* in, vrek_complex* out,
-              vrek_complex* scratch, std::int64_t group, unsigned options);
+              const AxisScratch& own, std::int64_t group, unsigned options, int threads);
 
 // out[line] = in[line] for every line start: the transform of an array
 // whose every dimension has length 1.

@@ -70,30 +70,14 @@ void execute(const vreknd_plan_struct* p, const Layout& L) {
         return;
     }
 
-    // Without scratch of its own, a plan whose passes gather gets it per
-    // call: sized for this call's lines, allocated once for all passes.
-    vrek_complex* scratch = p->scratch;
-    std::int64_t groups[vrk::nd::kMaxRank];
-    for (int k = 0; k < p->npasses; ++k) groups[k] = p->passes[k].group;
-    vrek_complex* owned = nullptr;
-    if (!scratch) {
-        std::int64_t need = 0;
-        for (int k = 0; k < p->npasses; ++k) {
-            const PassView v = view_of(p, k, L);
-            if (!vrk::nd::axis_needs_scratch(v.axis, v.lines, options)) continue;
-            groups[k] = vrk::nd::group_size(v.axis.n, v.lines.lines());
-            const std::int64_t e = vrk::nd::scratch_elems(v.axis.n, groups[k]);
-            if (e > need) need = e;
-        }
-        if (need > 0) owned = static_cast<vrek_complex*>(vrek_malloc(static_cast<std::size_t>(need) * sizeof(vrek_complex)));
-        scratch = owned;
-    }
-
+    // Groups of gathered lines: the plan's own when it owns scratch, else
+    // sized for this call's lines (interleaved batches bring more lines).
+    const vrk::nd::AxisScratch own{p->scratch, p->scratch_elems};
     for (int k = 0; k < p->npasses; ++k) {
         const PassView v = view_of(p, k, L);
-        vrk::nd::run_axis(v.axis, v.lines, v.src, L.out, scratch, groups[k], options);
+        const std::int64_t group = p->scratch ? p->passes[k].group : vrk::nd::group_size(v.axis.n, v.lines.lines());
+        vrk::nd::run_axis(v.axis, v.lines, v.src, L.out, own, group, options, p->threads);
     }
-    vrek_free(owned);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "memory.h"
 #include "nd/axis_engine.h"
 #include "nd/nd_plan.h"
+#include "threads.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ vreknd_plan create(int rank, const int* n, int dir, int flags, const Arrays& arr
     p->rank = rank;
     p->dir = dir;
     p->flags = flags;
+    p->threads = vrk::threads::count_in_force();
     p->total = total;
     p->nplans = 0;
     p->npasses = 0;
@@ -88,8 +90,9 @@ vreknd_plan create(int rank, const int* n, int dir, int flags, const Arrays& arr
         row_stride *= len;
     }
 
-    // Only forced buffering gathers routinely; the rare other gathers, and
-    // every gather of a thread-safe plan, use per-call scratch.
+    // Only forced buffering gathers routinely; the rare other gathers, every
+    // gather of a thread-safe plan and those of threads beyond the first use
+    // per-thread scratch.
     if ((flags & VREK_FLAG_128) || !(flags & VREK_FORCE_BUFFERED)) {
         p->scratch_elems = 0;
     } else if (p->scratch_elems > 0) {
@@ -161,7 +164,8 @@ void vreknd_print_plan(vreknd_plan plan) {
     std::printf(", %s, %s", plan->dir == VREK_FORWARD ? "forward" : "backward",
                 (plan->flags & VREK_IN_PLACE) ? "in place" : "out of place");
     if (plan->flags & VREK_NO_BATCHING) std::printf(", one transform at a time");
-    std::printf("\n");
+    if (plan->flags & VREK_FLAG_128) std::printf(", thread-safe");
+    std::printf(", threads: %d\n", plan->threads);
     if (plan->npasses == 0) {
         std::printf("  every dimension has length 1: a copy\n");
         return;
@@ -180,7 +184,7 @@ void vreknd_print_plan(vreknd_plan plan) {
                     "exceeds the int range, into ",
                     static_cast<long long>(group));
     if (!plan->scratch)
-        std::printf("per-call scratch\n");
+        std::printf("per-thread scratch\n");
     else
         std::printf("%lld elements of plan scratch\n", static_cast<long long>(plan->scratch_elems));
     for (int k = 0; k < plan->nplans; ++k) {

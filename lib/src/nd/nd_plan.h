@@ -25,6 +25,7 @@ struct vreknd_plan_struct {
     int rank;
     int dir;
     int flags;  // as the caller gave them
+    int threads;  // the count in force at creation
     std::int64_t dims[vrk::nd::kMaxRank];
     std::int64_t total;  // product of dims
 
@@ -33,6 +34,6 @@ struct vreknd_plan_struct {
     int npasses;                          // axes of length > 1, transformed last axis first
     vrk::nd::NdPass passes[vrk::nd::kMaxRank];
 
-    vrek_complex* scratch;  // owned, or null: gathers then use per-call scratch
+    vrek_complex* scratch;  // owned (worker 0's), or null: gathers then use per-thread scratch
     std::int64_t scratch_elems;
 };

@@ -37,6 +37,7 @@ rvreknd_plan create(int rank, const int* n, int dir, int flags, int hint_stride)
     for (int i = 0; i < kMaxRealRank; ++i) p->dims[i] = i < rank ? n[i] : 0;
     p->dir = dir;
     p->flags = flags;
+    p->threads = threads::count_in_force();
     p->n_last = n[rank - 1];
     p->n_complex = p->n_last / 2 + 1;
     p->n_other = points / p->n_last;
@@ -126,10 +127,10 @@ void rvreknd_print_plan(rvreknd_plan plan) {
     const rvreknd_plan_struct& p = checked_nd(plan, "rvreknd_print_plan");
     std::printf("real nd plan ");
     for (int i = 0; i < p.rank; ++i) std::printf(i ? "x%d" : "%d", p.dims[i]);
-    std::printf(", %s: %lld rows of %lld reals <-> %lld complex values%s\n",
+    std::printf(", %s: %lld rows of %lld reals <-> %lld complex values%s, threads: %d\n",
                 p.dir == VREK_FORWARD ? "REAL_TO_COMPLEX" : "COMPLEX_TO_REAL", static_cast<long long>(p.n_other),
                 static_cast<long long>(p.n_last), static_cast<long long>(p.n_complex),
-                p.flags & VREK_IN_PLACE ? ", in place (padded rows)" : "");
+                p.flags & VREK_IN_PLACE ? ", in place (padded rows)" : "", p.threads);
     std::printf("  along the last dimension:\n");
     describe(*p.row, 2);
     if (p.other) {
@@ -137,7 +138,7 @@ void rvreknd_print_plan(rvreknd_plan plan) {
         std::fflush(stdout);
         vreknd_print_plan(p.other);
     }
-    std::printf("  scratch: %s\n", p.flags & VREK_FLAG_128 ? "allocated per call (thread-safe)"
+    std::printf("  scratch: %s\n", p.flags & VREK_FLAG_128 ? "per-thread (thread-safe)"
                                    : p.whole                ? "one complex array for the backward pass, owned"
                                    : p.block                ? "row blocks, owned"
                                                             : "none beyond the row plan's");

@@ -11,6 +11,8 @@
 #include "plan_record.h"
 #include "recipe.h"
 #include "line_layouts.h"
+#include "scratch_cache.h"
+#include "threads.h"
 #include "complex/roots.h"
 #include <vrek/vrek.h>
 
@@ -28,7 +30,7 @@ struct RealPlan {
     vrek_plan sub;
     cx::C* twiddle;         // half_length: exp(dir 2 pi i k/n), k = 0 .. len/2
     double* split_twiddle;  // the same for the vector split, or null where it does not run
-    vrek_complex* scratch;  // owned by the plan; null for thread-safe plans
+    vrek_complex* scratch;  // owned by the plan (worker 0's); null for thread-safe plans
 };
 
 // Largest number of lines (or pairs) per sub-plan call.
@@ -65,5 +67,24 @@ void forward(const RealPlan& p, i64 howmany, const double* in, i64 istride, i64 
 template <class Source>
 void backward(const RealPlan& p, i64 howmany, const Source& in, double* out, i64 ostride, i64 odist,
               vrek_complex* scratch);
+
+// Runs f(first, count, scratch) over parts of [0, items) on the plan's
+// threads, each part starting at a multiple of align, with its worker's
+// engine scratch.  An item costs about flops floating-point operations.
+template <class F>
+void split_items(const RealPlan& p, i64 items, i64 align, double flops, F&& f) {
+    const std::size_t bytes = sizeof(vrek_complex) * static_cast<std::size_t>(scratch_elems(p));
+    threads::parallel_for(p.base.threads, items, align, threads::min_chunk_for(flops), [&](i64 b, i64 e, int) {
+        scratch::WorkerScratch sc(p.scratch, bytes, bytes);
+        f(b, e - b, sc.as<vrek_complex>());
+    });
+}
+
+// The same over howmany lines, split where a sub-plan call starts, so that
+// every line goes through the complex sub-plan as in one serial call.
+template <class F>
+void split_lines(const RealPlan& p, i64 howmany, F&& f) {
+    split_items(p, howmany, p.chunk * p.group, 0.5 * threads::transform_flops(p.n), static_cast<F&&>(f));
+}
 
 }  // namespace vrk::real

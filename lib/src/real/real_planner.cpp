@@ -9,6 +9,7 @@
 
 #include "complex/planner.h"
 #include "real_plan.h"
+#include "recipe_cost.h"
 #include "split.h"
 #include <vrek/rvrek.h>
 #include "wisdom_store.h"
@@ -55,13 +56,47 @@ bool recipe_fits(int n, int flags, const Recipe& r, i64& chunk, i64& group) {
     return true;
 }
 
+// What the planner builds without wisdom.
+void default_structure(int n, int flags, i64& chunk, i64& group) {
+    const Algorithm algorithm = algorithm_for(n);
+    chunk = default_chunk(sub_length(algorithm, n), flags);
+    group = (algorithm == Algorithm::paired && !(flags & VREK_NO_BATCHING)) ? 2 : 1;
+}
+
+Recipe structure_recipe(int n, i64 chunk, i64 group) {
+    Recipe r;
+    r.name = algorithm_for(n) == Algorithm::half_length ? kHalfName : kPairedName;
+    r.params.push_back(n);
+    r.params.push_back(chunk);
+    if (algorithm_for(n) == Algorithm::paired) r.params.push_back(group);
+    return r;
+}
+
+// Costs for the whole-recipe bound (recipe_cost.h): the split's work, the
+// twiddles and the scratch of `chunk` sub-plan lines.  The complex sub-plan
+// is an entry of its own and bounded there.
+bool structure_cost(const Recipe& r, const RecipeCost*, std::size_t count, RecipeCost& c) {
+    if (r.params.size() < 2 || count != 0) return false;
+    const double n = static_cast<double>(r.params[0]), chunk = static_cast<double>(r.params[1]);
+    const double len = r.name == kHalfName ? n / 2 : n;
+    c.work = 6.0 * n;
+    c.memory = len / 2 + chunk * len;
+    return true;
+}
+
 bool validate_wisdom(const wisdom::Key& key, const Recipe& recipe) {
-    i64 chunk, group;
-    return key.n >= 1 && recipe_fits(key.n, key.flags, recipe, chunk, group);
+    i64 chunk, group, planned_chunk, planned_group;
+    if (key.n < 1 || !recipe_fits(key.n, key.flags, recipe, chunk, group)) return false;
+    default_structure(key.n, key.flags, planned_chunk, planned_group);
+    return within_planned_cost(recipe, structure_recipe(key.n, planned_chunk, planned_group));
 }
 
 struct RegisterValidator {
-    RegisterValidator() { wisdom::register_validator(kWisdomKind, validate_wisdom); }
+    RegisterValidator() {
+        register_node_cost(kHalfName, structure_cost);
+        register_node_cost(kPairedName, structure_cost);
+        wisdom::register_validator(kWisdomKind, validate_wisdom);
+    }
 } register_validator_at_start;
 
 wisdom::Key key_for(int n, int dir, int flags) {
@@ -74,7 +109,8 @@ void apply_wisdom(int n, int dir, int flags, i64& chunk, i64& group) {
     if (!wisdom::lookup(key_for(n, dir, flags), text)) return;
     Recipe r;
     i64 c, g;
-    if (!recipe_from_text(text, r) || !recipe_fits(n, flags, r, c, g)) return;
+    if (!recipe_from_text(text, r) || !validate_wisdom(key_for(n, dir, flags), r) || !recipe_fits(n, flags, r, c, g))
+        return;
     chunk = c;
     group = g;
 }
@@ -85,21 +121,14 @@ void print_record(const PlanRecordBase* base) {
 
 }  // namespace
 
-Recipe recipe_of(const RealPlan& p) {
-    Recipe r;
-    r.name = p.algorithm == Algorithm::half_length ? kHalfName : kPairedName;
-    r.params.push_back(p.n);
-    r.params.push_back(p.chunk);
-    if (p.algorithm == Algorithm::paired) r.params.push_back(p.group);
-    return r;
-}
+Recipe recipe_of(const RealPlan& p) { return structure_recipe(static_cast<int>(p.n), p.chunk, p.group); }
 
 RealPlan* create_plan(int n, int dir, int flags) {
     if (n < 1 || (dir != VREK_FORWARD && dir != VREK_BACKWARD)) return nullptr;
     const Algorithm algorithm = algorithm_for(n);
     const i64 len = sub_length(algorithm, n);
-    i64 chunk = default_chunk(len, flags);
-    i64 group = (algorithm == Algorithm::paired && !(flags & VREK_NO_BATCHING)) ? 2 : 1;
+    i64 chunk, group;
+    default_structure(n, flags, chunk, group);
     if (flags & VREK_USE_WISDOM) apply_wisdom(n, dir, flags, chunk, group);
 
     // Called only on unit strides, so its scratch can skip the strided block.
@@ -111,6 +140,7 @@ RealPlan* create_plan(int n, int dir, int flags) {
     p->base.pub = {n, 1, dir, flags};
     p->base.kind = PlanKind::real1d;
     p->base.print = print_record;
+    p->base.threads = threads::count_in_force();
     p->algorithm = algorithm;
     p->n = n;
     p->len = len;
@@ -161,8 +191,8 @@ RealPlan& checked(vrek_plan handle, const char* caller) {
 
 void describe(const RealPlan& p, int indent) {
     const char* dir = p.base.pub.dir == VREK_FORWARD ? "REAL_TO_COMPLEX" : "COMPLEX_TO_REAL";
-    std::printf("%*sreal plan n = %lld, %s: %s\n", indent, "", static_cast<long long>(p.n), dir,
-                recipe_to_text(recipe_of(p)).c_str());
+    std::printf("%*sreal plan n = %lld, %s: %s, threads: %d\n", indent, "", static_cast<long long>(p.n), dir,
+                recipe_to_text(recipe_of(p)).c_str(), p.base.threads);
     if (p.algorithm == Algorithm::half_length)
         std::printf("%*s  complex transform of n/2 = %lld points on pairs of reals, split with %lld direct twiddles\n",
                     indent, "", static_cast<long long>(p.len), static_cast<long long>(p.len / 2 + 1));
@@ -175,7 +205,7 @@ void describe(const RealPlan& p, int indent) {
     std::printf("%*s  up to %lld complex transforms per sub-plan call; scratch of %lld complex values %s\n", indent, "",
                 static_cast<long long>(p.chunk),
                 static_cast<long long>(scratch_elems(p)),
-                thread_safe(p) ? "allocated per call (thread-safe)" : "owned by the plan");
+                thread_safe(p) ? "per-thread (thread-safe)" : "owned by the plan");
     std::printf("%*s  complex sub-plan:\n", indent, "");
     std::fflush(stdout);
     vrek_print_plan(p.sub);

@@ -6,26 +6,6 @@
 
 using namespace vrk::real;
 
-namespace {
-
-// Per-call scratch for thread-safe plans, the plan's own otherwise.
-struct CallScratch {
-    vrek_complex* p;
-    bool owned;
-    explicit CallScratch(const RealPlan& plan) : p(plan.scratch), owned(false) {
-        if (!p) {
-            p = static_cast<vrek_complex*>(vrek_malloc(sizeof(vrek_complex) * scratch_elems(plan)));
-            owned = true;
-        }
-    }
-    ~CallScratch() {
-        if (owned) vrek_free(p);
-    }
-    CallScratch(const CallScratch&) = delete;
-    CallScratch& operator=(const CallScratch&) = delete;
-};
-
-}  // namespace
 
 extern "C" {
 
@@ -54,12 +34,15 @@ void rvrek(rvrek_plan plan, int howmany, double* in, int istride, int idist, dou
         ostride = istride;
         odist = idist;
     }
-    CallScratch scratch(p);
     const i64 n = p.n;
-    if (p.base.pub.dir == VREK_FORWARD)
-        forward(p, howmany, in, istride, idist, HalfComplexSink{out, ostride, odist, n}, scratch.p);
-    else
-        backward(p, howmany, HalfComplexSource{in, istride, idist, n}, out, ostride, odist, scratch.p);
+    const i64 is = istride, id = idist, os = ostride, od = odist;
+    const bool fwd = p.base.pub.dir == VREK_FORWARD;
+    split_lines(p, howmany, [&](i64 first, i64 count, vrek_complex* scratch) {
+        if (fwd)
+            forward(p, count, in + first * id, is, id, HalfComplexSink{out + first * od, os, od, n}, scratch);
+        else
+            backward(p, count, HalfComplexSource{in + first * id, is, id, n}, out + first * od, os, od, scratch);
+    });
 }
 
 void rvrek_one(rvrek_plan plan, double* in, double* out) {

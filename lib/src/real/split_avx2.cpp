@@ -9,8 +9,8 @@
 
 #include "memory.h"
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#pragma GCC target("avx2,fma")
+// Compiled with -mavx2 -mfma by the build; without them, the fallback below.
+#if defined(__AVX2__) && defined(__FMA__) && !defined(VREK_PORTABLE_KERNELS)
 #include <immintrin.h>
 
 namespace vrk::real {

@@ -8,6 +8,8 @@
 
 #include <vrek/vrek.h>
 
+#include "scratch_cache.h"
+
 namespace {
 
 constexpr std::size_t kAlign = 64;
@@ -90,12 +92,15 @@ extern "C" void vrek_free(void* p) {
     release(header);
 }
 
+// The caller's scratch cache goes back first; the caches of other threads
+// are the library's reusable buffers, freed when those threads end.
 extern "C" void vrek_check_memory_leaks(void) {
-    long long blocks = live_blocks.load();
+    vrk::scratch::release_thread_cache();
+    long long blocks = live_blocks.load() - vrk::scratch::cached_blocks();
     if (blocks != 0) {
         std::fflush(stdout);
         std::fprintf(stderr, "vrek: memory leak: %lld blocks (%lld bytes) still allocated\n", blocks,
-                     live_bytes.load());
+                     live_bytes.load() - vrk::scratch::cached_bytes());
         vrek_die("vrek: memory leak detected\n");
     }
 }

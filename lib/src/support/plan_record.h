@@ -13,6 +13,7 @@ struct PlanRecordBase {
     vrek_plan_struct pub;  // n, refcount, dir, flags (exactly as the caller gave them)
     PlanKind kind;
     void (*print)(const PlanRecordBase*);  // writes the plan's description on stdout
+    int threads;  // the count in force at creation: threads a call may run on
 };
 
 inline PlanRecordBase* record_of(vrek_plan p) { return reinterpret_cast<PlanRecordBase*>(p); }

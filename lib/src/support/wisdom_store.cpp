@@ -14,6 +14,8 @@
 #include <map>
 #include <mutex>
 
+#include "name_table.h"
+
 namespace vrk::wisdom {
 
 namespace {
@@ -26,13 +28,7 @@ constexpr std::string_view kTagName = "vrek-wisdom";
 constexpr std::string_view kTagVersion = "1";
 constexpr std::string_view kEndLine = "end";
 
-// Zero-initialised plain data, so registration from other files' static
-// initializers never meets an unconstructed table.
-struct ValidatorSlot {
-    char kind[kKindCapacity];
-    Validator check;
-};
-ValidatorSlot validators[kValidatorSlots];
+NameTable<Validator, kValidatorSlots, kKindCapacity> validators;
 
 struct KeyLess {
     bool operator()(const Key& a, const Key& b) const {
@@ -64,19 +60,13 @@ std::string_view kind_of(const Key& key) {
     return {key.kind, len};
 }
 
-Validator find_validator(std::string_view kind) {
-    for (const ValidatorSlot& s : validators)
-        if (s.kind[0] != '\0' && kind == s.kind) return s.check;
-    return nullptr;
-}
-
 // Key fields and recipe, the checks shared by import and record.
 bool valid_entry(const Key& key, std::string_view recipe_text) {
     if (!valid_kind(kind_of(key)) || key.n < 1 || (key.dir != -1 && key.dir != 1) || key.flags < 0)
         return false;
     Recipe recipe;
     if (!recipe_from_text(recipe_text, recipe)) return false;
-    Validator check = find_validator(kind_of(key));
+    Validator check = validators.find(kind_of(key));
     return !check || check(key, recipe);
 }
 
@@ -209,17 +199,7 @@ Key make_key(const char* kind, int n, int dir, int flags) {
 
 void register_validator(const char* kind, Validator v) {
     if (!kind || !valid_kind(kind)) vrek_die("vrek: invalid wisdom kind for a validator\n");
-    ValidatorSlot* free_slot = nullptr;
-    for (ValidatorSlot& s : validators) {
-        if (s.kind[0] != '\0' && std::strcmp(s.kind, kind) == 0) {
-            s.check = v;
-            return;
-        }
-        if (s.kind[0] == '\0' && !free_slot) free_slot = &s;
-    }
-    if (!free_slot) vrek_die("vrek: too many wisdom validators\n");
-    std::memcpy(free_slot->kind, kind, std::strlen(kind) + 1);
-    free_slot->check = v;
+    validators.put(kind, v, "vrek: too many wisdom validators\n");
 }
 
 bool lookup(const Key& key, String& recipe_text) {

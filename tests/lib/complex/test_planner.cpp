@@ -175,6 +175,49 @@ TEST(Wisdom, ImportChecksComplexRecipes) {
     vrek_forget_wisdom();
 }
 
+// n = 2 through `levels` Bluestein convolutions, each four times the last
+// (within its own m <= 4n), down to a Stockham leaf.
+std::string nested_bluestein(int levels) {
+    std::string text, tail;
+    long long n = 2;
+    for (int k = 0; k < levels; ++k, n *= 4) {
+        text += "bluestein(" + std::to_string(n) + "," + std::to_string(4 * n) + ",";
+        tail += ")";
+    }
+    std::string leaf = "stockham(" + std::to_string(n);
+    for (long long m = n; m > 1; m /= 2) leaf += ",2";
+    return text + leaf + ")" + tail;
+}
+
+TEST(Wisdom, ImportBoundsTheWholeRecipe) {
+    vrek_forget_wisdom();
+    // Every level is sound on its own; the tree is a transform of 2^20 points
+    // run 2^9 times (and 2^4 times for the one within the depth limit).
+    const std::string good = "cplx 16 -1 0 stockham(16,4,4)\n";
+    for (int levels : {4, 9}) {
+        const std::string text = "vrek-wisdom 1\n" + good + "cplx 2 -1 0 " + nested_bluestein(levels) + "\nend\n";
+        EXPECT_NE(vrek_import_wisdom_from_string(text.c_str()), 0) << text;
+        EXPECT_EQ(exported(), "vrek-wisdom 1\nend\n") << "a refused import added entries";
+    }
+    // One level of it is what a planner might choose, and is accepted.
+    ASSERT_EQ(vrek_import_wisdom_from_string(("vrek-wisdom 1\ncplx 2 -1 0 " + nested_bluestein(1) + "\nend\n").c_str()),
+              0);
+    vrek_forget_wisdom();
+
+    // Whatever MEASURE chooses reads back, primes and convolutions included.
+    for (int n : {2, 3, 13, 97, 100, 1009, 1536, 8191, 10007, 65537})
+        for (int flags : {0, VREK_IN_PLACE | VREK_NO_BATCHING}) {
+            vrek_plan p = vrek_create_plan(n, VREK_BACKWARD, VREK_MEASURE | VREK_USE_WISDOM | flags);
+            ASSERT_NE(p, nullptr);
+            vrek_destroy_plan(p);
+        }
+    const std::string text = exported();
+    vrek_forget_wisdom();
+    EXPECT_EQ(vrek_import_wisdom_from_string(text.c_str()), 0) << text;
+    EXPECT_EQ(exported(), text);
+    vrek_forget_wisdom();
+}
+
 TEST(Api, RefusedArguments) {
     for (int n : {0, -1, -1000}) EXPECT_EQ(vrek_create_plan(n, VREK_FORWARD, VREK_ESTIMATE), nullptr);
     for (int dir : {0, 2, -2}) EXPECT_EQ(vrek_create_plan(8, dir, VREK_MEASURE), nullptr);
@@ -184,7 +227,7 @@ TEST(Api, RefusedArguments) {
 TEST(ApiDeathTest, BadHandlesEndTheProgram) {
     vrek_complex z[4] = {};
     EXPECT_EXIT(vrek(nullptr, 1, z, 1, 4, z, 1, 4), testing::ExitedWithCode(2), "null plan");
-    vrk::PlanRecordBase real{{4, 1, VREK_FORWARD, 0}, vrk::PlanKind::real1d, nullptr};
+    vrk::PlanRecordBase real{{4, 1, VREK_FORWARD, 0}, vrk::PlanKind::real1d, nullptr, 1};
     EXPECT_EXIT(vrek(&real.pub, 1, z, 1, 4, z, 1, 4), testing::ExitedWithCode(2), "vrek: not a complex plan");
 }
 
@@ -192,7 +235,7 @@ bool printed_real = false;
 void print_real(const vrk::PlanRecordBase*) { printed_real = true; }
 
 TEST(Api, PrintDispatchesOnTheRecord) {
-    vrk::PlanRecordBase real{{4, 1, VREK_FORWARD, 0}, vrk::PlanKind::real1d, print_real};
+    vrk::PlanRecordBase real{{4, 1, VREK_FORWARD, 0}, vrk::PlanKind::real1d, print_real, 1};
     vrek_print_plan(&real.pub);
     EXPECT_TRUE(printed_real);
     vrek_plan p = vrek_create_plan(90, VREK_FORWARD, VREK_ESTIMATE);

@@ -224,3 +224,26 @@ TEST(NdLayouts, EqualDimensionsShareOneSubPlan) {
     EXPECT_EQ(hook_count({8, 4, 8}, 4), hook_count({4}, 4));
     vrek_check_memory_leaks();
 }
+
+// Columns far apart in memory go through contiguous tiles; the gathered
+// path (forced buffering) computes the same transform another way.
+TEST(NdLayouts, TiledColumnsAgreeWithGatheredColumns) {
+    const int dims[2] = {1024, 520};
+    const std::int64_t n = 1024 * 520;
+    const auto x = ndtest::random_vector(n, 23u);
+    std::vector<vrek_complex> tiled(n), gathered(n), in = x;
+    vreknd_plan a = vreknd_create_plan(2, dims, VREK_FORWARD, VREK_ESTIMATE);
+    vreknd_plan b = vreknd_create_plan(2, dims, VREK_FORWARD, VREK_FORCE_BUFFERED);
+    vreknd_one(a, in.data(), tiled.data());
+    vreknd_one(b, in.data(), gathered.data());
+    double worst = 0, scale = 0;
+    for (std::int64_t k = 0; k < n; ++k) {
+        worst = std::max(worst, std::hypot(tiled[k].re - gathered[k].re, tiled[k].im - gathered[k].im));
+        scale = std::max(scale, std::hypot(gathered[k].re, gathered[k].im));
+    }
+    EXPECT_LT(worst, 1e-13 * scale);
+    EXPECT_EQ(std::memcmp(in.data(), x.data(), n * sizeof(vrek_complex)), 0);  // input left alone
+    vreknd_destroy_plan(a);
+    vreknd_destroy_plan(b);
+    vrek_check_memory_leaks();
+}

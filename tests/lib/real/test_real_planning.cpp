@@ -104,7 +104,7 @@ TEST(RealPlanning, PrintedPlanShowsStructureAndSubPlan) {
     const std::string text = captured_plan_text(p, false);
     EXPECT_NE(text.find("real plan n = 64, COMPLEX_TO_REAL"), std::string::npos) << text;
     EXPECT_NE(text.find("32 points"), std::string::npos) << text;
-    EXPECT_NE(text.find("per call"), std::string::npos) << text;
+    EXPECT_NE(text.find("per-thread (thread-safe)"), std::string::npos) << text;
     EXPECT_EQ(captured_plan_text(p, true), text);
     rvrek_destroy_plan(p);
 
@@ -140,10 +140,13 @@ TEST(RealWisdom, MeasuredPlansRecordAndWisdomChoosesTheStructure) {
     // Entries that do not fit their problem are refused, the store unchanged.
     for (const char* bad : {"real 48 -1 0 rpair(48,1)", "real 48 -1 0 rhalf(47,1)", "real 48 -1 0 rhalf(48,0)",
                             "real 47 1 0 rpair(47,2,3)", "real 48 1 512 rhalf(48,4)",
-                            "real 47 1 512 rpair(47,1,2)", "real 47 1 0 rpair(47,2)"}) {
+                            "real 47 1 512 rpair(47,1,2)", "real 47 1 0 rpair(47,2)",
+                            // 64 lines of scratch where the planner takes one: 32 times its memory
+                            "real 1048576 -1 0 rhalf(1048576,64)"}) {
         std::string t = std::string("vrek-wisdom 1\n") + bad + "\nend\n";
         EXPECT_NE(vrek_import_wisdom_from_string(t.c_str()), 0) << bad;
     }
+    EXPECT_EQ(vrek_import_wisdom_from_string("vrek-wisdom 1\nreal 1048576 -1 0 rhalf(1048576,8)\nend\n"), 0);
     text = vrek_export_wisdom_to_string();
     EXPECT_NE(std::string(text).find("rhalf(48,3)"), std::string::npos) << text;
     vrek_free(text);

@@ -1,7 +1,7 @@
 // Thread-safe plans (VREK_FLAG_128) executed by several threads at once.
 #include <thread>
 
-#include "real_reference.h"
+#include "../real/real_reference.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "nd_reference.h"
+#include "../nd/nd_reference.h"
 
 TEST(NdThreads, ThreadSafePlanRunsConcurrently) {
     const ndtest::Shape s{12, 9, 4};

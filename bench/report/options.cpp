@@ -1,0 +1,123 @@
+#include "options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "cases.h"
+
+namespace report {
+
+namespace {
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(s);
+    while (std::getline(in, part, sep))
+        if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+bool to_number(const std::string& s, double& v) {
+    char* end = nullptr;
+    v = std::strtod(s.c_str(), &end);
+    return !s.empty() && *end == '\0';
+}
+
+}  // namespace
+
+void print_usage(const char* program) {
+    std::fprintf(stderr,
+                 "usage: %s [options]\n"
+                 "  --suite NAME        full (default), quick, threads or planner\n"
+                 "  --filter F[,F]      only cases whose name contains one F; ^ and $ anchor (^c1024$, r64, c64x64, c256#64)\n"
+                 "  --out DIR           output folder (default build-bench/report)\n"
+                 "  --min-time S        seconds per sample (default 0.02; quick 0.01)\n"
+                 "  --samples K         samples per entry, the median is reported (default 7; quick and threads 5)\n"
+                 "  --howmany N         transforms per batch case (default 64)\n"
+                 "  --threads LIST      thread counts of the threads suite (default 1,2,4,8,14)\n"
+                 "  --thread-plans M    estimate (default) or measure plans in the threads suite\n"
+                 "  --peers LIST        peers to compare, of gsl,eigen,numpy,scipy (default all; 'none')\n"
+                 "  --python PATH       interpreter for numpy/scipy (default /usr/bin/python3)\n"
+                 "  --no-plots          skip gnuplot\n"
+                 "  --label TEXT        recorded in the outputs, e.g. the commit measured\n"
+                 "  --list              print the selected cases and exit\n",
+                 program);
+}
+
+bool parse_options(int argc, char** argv, Options& o, bool& help) {
+    help = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs a value\n", a.c_str());
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        std::string v;
+        double d = 0;
+        if (a == "--help" || a == "-h") {
+            help = true;
+            return true;
+        } else if (a == "--no-plots") {
+            o.plots = false;
+        } else if (a == "--list") {
+            o.list_only = true;
+        } else if (!value(v)) {
+            return false;
+        } else if (a == "--suite") {
+            o.suite = v;
+            bool known = false;
+            for (const std::string& s : suite_names()) known = known || s == v;
+            if (!known) {
+                std::fprintf(stderr, "unknown suite '%s'\n", v.c_str());
+                return false;
+            }
+        } else if (a == "--filter") {
+            o.filters = split(v, ',');
+        } else if (a == "--out") {
+            o.out_dir = v;
+        } else if (a == "--min-time" && to_number(v, d) && d > 0 && d < 60) {
+            o.min_time = d;
+        } else if (a == "--samples" && to_number(v, d) && d >= 1 && d <= 1000 && d == int(d)) {
+            o.samples = static_cast<int>(d);
+        } else if (a == "--howmany" && to_number(v, d) && d >= 2 && d <= 1e6 && d == int(d)) {
+            o.howmany = static_cast<int>(d);
+        } else if (a == "--threads") {
+            o.threads.clear();
+            for (const std::string& t : split(v, ',')) {
+                if (!to_number(t, d) || d < 1 || d > 1024 || d != int(d)) {
+                    std::fprintf(stderr, "bad thread count '%s'\n", t.c_str());
+                    return false;
+                }
+                o.threads.push_back(static_cast<int>(d));
+            }
+            if (o.threads.empty()) return false;
+        } else if (a == "--thread-plans" && (v == "estimate" || v == "measure")) {
+            o.thread_plans_measure = v == "measure";
+        } else if (a == "--peers") {
+            o.peers = v == "none" ? std::vector<std::string>{} : split(v, ',');
+            for (const std::string& p : o.peers)
+                if (p != "gsl" && p != "eigen" && p != "numpy" && p != "scipy") {
+                    std::fprintf(stderr, "unknown peer '%s'\n", p.c_str());
+                    return false;
+                }
+        } else if (a == "--python") {
+            o.python = v;
+        } else if (a == "--label") {
+            o.label = v;
+        } else if (a == "--serve") {
+            o.serve_case = v;
+        } else {
+            std::fprintf(stderr, "bad option or value: %s %s\n", a.c_str(), v.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace report

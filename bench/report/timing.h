@@ -1,0 +1,54 @@
+// The timing protocol shared by every library: warm up, find a repetition
+// count whose sample lasts at least the minimum time, then take samples of
+// all the case's entries in turn, so that drift of the machine hits every
+// library alike.  A sample is the time of one call (or one batch call).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace report {
+
+// Something that can be timed: run(reps) performs reps calls and returns
+// the seconds they took, measured around the loop itself.
+class Timed {
+public:
+    virtual ~Timed() = default;
+    virtual double run(long reps) = 0;
+    // Transforms a tone and returns the largest error against its exact
+    // spectrum (check.h), or -1 where there is no check.  Clobbers the data.
+    virtual double check() { return -1; }
+};
+
+struct Protocol {
+    double min_sample_seconds = 0.02;
+    int samples = 7;
+};
+
+// One library (or one variant of vrek) on one case.
+struct Entry {
+    std::string library;  // vrek, gsl, eigen, numpy, scipy
+    std::string variant;  // measure, estimate, measure-single, estimate-single, ... or empty
+    int threads = 1;
+    int transforms_per_call = 1;  // a batch call does howmany
+    std::unique_ptr<Timed> timed;
+    double plan_seconds = -1;  // planning time where the library plans
+    long reps = 0;
+    std::vector<double> per_call;  // seconds per call, one per sample
+    double median = 0, min = 0;
+    double check_error = -1;    // tone check (check.h); -1: not checked
+    long long peak_bytes = -1;  // library allocator peak, where known
+    long maxrss_kb = -1;
+};
+
+// Warms up and finds entry.reps.
+void calibrate(Entry& e, const Protocol& p);
+
+// Calibrates every entry, then takes p.samples rounds, each round one
+// sample of every entry in turn, and fills median and min.
+void measure_interleaved(std::vector<Entry>& entries, const Protocol& p);
+
+double seconds_now();
+
+}  // namespace report

@@ -1,0 +1,89 @@
+// The large-transform loops compiled for AVX2/FMA, chosen at run time.
+#include <cstddef>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#pragma GCC target("avx2,fma")
+#include <immintrin.h>
+#define VREK_ISA isa_avx2
+#include "fourstep_kernels.h"
+
+namespace vrk::cx {
+inline namespace isa_avx2 {
+
+namespace {
+
+inline const double* dp(const C* p) { return reinterpret_cast<const double*>(p); }
+inline double* dp(C* p) { return reinterpret_cast<double*>(p); }
+
+// Rows this far ahead are fetched while the current one is moved: the
+// rows of a group lie a page or more apart, beyond the hardware prefetcher.
+constexpr std::ptrdiff_t kAhead = 24;
+
+// The cache lines of one row of a group: b of them on unit strides.
+void prefetch_row(const C* p, std::ptrdiff_t col_stride, int b) {
+    if (col_stride == 1) {
+        for (int c = 0; c < b; ++c) _mm_prefetch(reinterpret_cast<const char*>(p + 4 * c), _MM_HINT_T0);
+    } else {
+        for (int e = 0; e < 4 * b; ++e) _mm_prefetch(reinterpret_cast<const char*>(p + e * col_stride), _MM_HINT_T0);
+    }
+}
+
+}  // namespace
+
+void gather_group_avx2(const C* data, std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, int b,
+                       std::ptrdiff_t rows, cplx<V4>* blocks, std::ptrdiff_t block_dist) {
+    for (std::ptrdiff_t j = 0; j < rows; ++j) {
+        const C* row = data + j * row_stride;
+        if (j + kAhead < rows) prefetch_row(row + kAhead * row_stride, col_stride, b);
+        for (int c = 0; c < b; ++c) {
+            const C* p = row + 4 * c * col_stride;
+            __m256d lo = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(dp(p))), _mm_loadu_pd(dp(p + col_stride)), 1);
+            __m256d hi = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(dp(p + 2 * col_stride))),
+                                              _mm_loadu_pd(dp(p + 3 * col_stride)), 1);
+            __m256d re = _mm256_permute4x64_pd(_mm256_unpacklo_pd(lo, hi), 0xD8);
+            __m256d im = _mm256_permute4x64_pd(_mm256_unpackhi_pd(lo, hi), 0xD8);
+            blocks[c * block_dist + j] = {re, im};
+        }
+    }
+}
+
+void scatter_group_avx2(const cplx<V4>* blocks, std::ptrdiff_t block_dist, int b, std::ptrdiff_t rows, C* data,
+                        std::ptrdiff_t row_stride, std::ptrdiff_t col_stride) {
+    for (std::ptrdiff_t j = 0; j < rows; ++j) {
+        C* row = data + j * row_stride;
+        if (j + kAhead < rows) prefetch_row(row + kAhead * row_stride, col_stride, b);
+        for (int c = 0; c < b; ++c) {
+            const cplx<V4>& v = blocks[c * block_dist + j];
+            __m256d re = _mm256_permute4x64_pd(v.r, 0xD8), im = _mm256_permute4x64_pd(v.i, 0xD8);
+            __m256d lo = _mm256_unpacklo_pd(re, im), hi = _mm256_unpackhi_pd(re, im);
+            C* p = row + 4 * c * col_stride;
+            if (col_stride == 1) {
+                _mm256_storeu_pd(dp(p), lo);
+                _mm256_storeu_pd(dp(p + 2), hi);
+            } else {
+                _mm_storeu_pd(dp(p), _mm256_castpd256_pd128(lo));
+                _mm_storeu_pd(dp(p + col_stride), _mm256_extractf128_pd(lo, 1));
+                _mm_storeu_pd(dp(p + 2 * col_stride), _mm256_castpd256_pd128(hi));
+                _mm_storeu_pd(dp(p + 3 * col_stride), _mm256_extractf128_pd(hi, 1));
+            }
+        }
+    }
+}
+
+}  // namespace isa_avx2
+
+FourStepKernels avx2_fourstep_kernels() {
+    return {group_twiddles<true>, twiddle_rows<>, gather_group_avx2, scatter_group_avx2};
+}
+
+}  // namespace vrk::cx
+
+#else
+
+#include "fourstep_kernels.h"
+
+namespace vrk::cx {
+FourStepKernels avx2_fourstep_kernels() { return base_fourstep_kernels(); }
+}  // namespace vrk::cx
+
+#endif

@@ -1,0 +1,153 @@
+// The inner loops of the large-transform form, as templates that each
+// instruction-set file instantiates in its own inline namespace: the
+// twiddles of one group of four columns, built from two small tables, and
+// their product with the group's transformed columns on the way out.
+#pragma once
+
+#include <cstddef>
+
+#include "cplx.h"
+
+namespace vrk::cx {
+
+// exp(+2 pi i k / n) as a double-double: the value and the rest, so that a
+// product of two of them rounds once.
+struct RootDD {
+    double re, im, re_lo, im_lo;
+};
+
+// w^e = hi[e >> sbits] * lo[e & (2^sbits - 1)] for 0 <= e < n.
+struct SplitRoots {
+    const RootDD* hi;
+    const RootDD* lo;
+    int sbits;
+};
+
+// Twiddles of columns j0 .. j0+3 (one lane each), exp(dir 2 pi i j k2 / n)
+// for k2 = kh 2^qbits + kl: near[kl] (kl < 2^qbits) holds the factor of kl
+// and far[kh] (kh < far_count) that of kh 2^qbits.
+struct GroupTwiddles {
+    const SplitRoots* roots;
+    long long j0;
+    int qbits;
+    long long far_count;
+    int dir;
+    cplx<V4>* near;
+    cplx<V4>* far;
+};
+using GroupTwiddleFn = void (*)(const GroupTwiddles& g);
+
+// dst[l * row_dist + k * col_stride] = lane l of block[k] * near[k & mask] * far[k >> qbits],
+// k < count: the twiddled columns of a group written as four rows.
+using TwiddleRowsFn = void (*)(const cplx<V4>* block, const cplx<V4>* near, const cplx<V4>* far, int qbits,
+                               std::ptrdiff_t count, C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride);
+
+// A group of 4 b columns (b blocks of four lanes) between strided data and
+// blocks: lane l of blocks[c * block_dist + j] is element j of column
+// 4c + l, at data[j * row_stride + (4c + l) * col_stride].
+using GatherGroupFn = void (*)(const C* data, std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, int b,
+                               std::ptrdiff_t rows, cplx<V4>* blocks, std::ptrdiff_t block_dist);
+using ScatterGroupFn = void (*)(const cplx<V4>* blocks, std::ptrdiff_t block_dist, int b, std::ptrdiff_t rows,
+                                C* data, std::ptrdiff_t row_stride, std::ptrdiff_t col_stride);
+
+struct FourStepKernels {
+    GroupTwiddleFn group_twiddles;
+    TwiddleRowsFn twiddle_rows;
+    GatherGroupFn gather_group;
+    ScatterGroupFn scatter_group;
+};
+
+FourStepKernels base_fourstep_kernels();
+FourStepKernels avx2_fourstep_kernels();
+
+inline namespace VREK_ISA {
+
+// The rounding error of a * b, exactly: by a fused multiply-add where the
+// instruction set has one, else by Dekker's splitting (the same value).
+template <bool HardFma>
+inline double product_error(double a, double b, double p) {
+    if constexpr (HardFma) {
+        return __builtin_fma(a, b, -p);
+    } else {
+        constexpr double split = 134217729.0;  // 2^27 + 1
+        const double ca = split * a, ah = ca - (ca - a), al = a - ah;
+        const double cb = split * b, bh = cb - (cb - b), bl = b - bh;
+        return ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+    }
+}
+
+// a * b rounded once: the products of the high parts exactly, the cross
+// terms with the low parts added before the one rounding.
+template <bool HardFma>
+inline void mul_dd(const RootDD& a, const RootDD& b, double& re, double& im) {
+    const double p1 = a.re * b.re, e1 = product_error<HardFma>(a.re, b.re, p1);
+    const double p2 = a.im * b.im, e2 = product_error<HardFma>(a.im, b.im, p2);
+    const double p3 = a.re * b.im, e3 = product_error<HardFma>(a.re, b.im, p3);
+    const double p4 = a.im * b.re, e4 = product_error<HardFma>(a.im, b.re, p4);
+    // p1 - p2 and p3 + p4 with their rounding errors (two-sum)
+    const double s = p1 - p2, bs = s - p1, es = (p1 - (s - bs)) + (-p2 - bs);
+    const double t = p3 + p4, bt = t - p3, et = (p3 - (t - bt)) + (p4 - bt);
+    const double cr = a.re * b.re_lo + a.re_lo * b.re - a.im * b.im_lo - a.im_lo * b.im;
+    const double ci = a.re * b.im_lo + a.re_lo * b.im + a.im * b.re_lo + a.im_lo * b.re;
+    re = s + (es + (e1 - e2) + cr);
+    im = t + (et + (e3 + e4) + ci);
+}
+
+template <bool HardFma>
+inline void root_at(const SplitRoots& r, long long e, int dir, double& re, double& im) {
+    mul_dd<HardFma>(r.hi[e >> r.sbits], r.lo[e & ((1LL << r.sbits) - 1)], re, im);
+    im *= dir;
+}
+
+template <bool HardFma>
+void group_twiddles(const GroupTwiddles& g) {
+    const long long near_count = 1LL << g.qbits;
+    for (int l = 0; l < 4; ++l) {
+        const long long j = g.j0 + l;
+        for (long long kl = 0; kl < near_count; ++kl) root_at<HardFma>(*g.roots, j * kl, g.dir, g.near[kl].r[l], g.near[kl].i[l]);
+        for (long long kh = 0; kh < g.far_count; ++kh)
+            root_at<HardFma>(*g.roots, j * (kh << g.qbits), g.dir, g.far[kh].r[l], g.far[kh].i[l]);
+    }
+}
+
+inline cplx<V4> mul4(const cplx<V4>& a, const cplx<V4>& b) {
+    return {a.r * b.r - a.i * b.i, a.r * b.i + a.i * b.r};
+}
+
+template <class = void>
+void twiddle_rows(const cplx<V4>* block, const cplx<V4>* near, const cplx<V4>* far, int qbits, std::ptrdiff_t count,
+                  C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride) {
+    const std::ptrdiff_t mask = (std::ptrdiff_t{1} << qbits) - 1;
+    for (std::ptrdiff_t k = 0; k < count; ++k) {
+        const cplx<V4> v = mul4(block[k], mul4(near[k & mask], far[k >> qbits]));
+        C* p = dst + k * col_stride;
+        for (int l = 0; l < 4; ++l) p[l * row_dist] = {v.r[l], v.i[l]};
+    }
+}
+
+template <class = void>
+void gather_group(const C* data, std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, int b, std::ptrdiff_t rows,
+                  cplx<V4>* blocks, std::ptrdiff_t block_dist) {
+    for (std::ptrdiff_t j = 0; j < rows; ++j)
+        for (int c = 0; c < b; ++c) {
+            cplx<V4>& v = blocks[c * block_dist + j];
+            for (int l = 0; l < 4; ++l) {
+                const C& x = data[j * row_stride + (4 * c + l) * col_stride];
+                v.r[l] = x.r;
+                v.i[l] = x.i;
+            }
+        }
+}
+
+template <class = void>
+void scatter_group(const cplx<V4>* blocks, std::ptrdiff_t block_dist, int b, std::ptrdiff_t rows, C* data,
+                   std::ptrdiff_t row_stride, std::ptrdiff_t col_stride) {
+    for (std::ptrdiff_t j = 0; j < rows; ++j)
+        for (int c = 0; c < b; ++c) {
+            const cplx<V4>& v = blocks[c * block_dist + j];
+            for (int l = 0; l < 4; ++l) data[j * row_stride + (4 * c + l) * col_stride] = {v.r[l], v.i[l]};
+        }
+}
+
+}  // namespace VREK_ISA
+}  // namespace vrk::cx

@@ -1,0 +1,336 @@
+// The four-step step: two passes over groups of columns, each group
+// gathered into a block of four lanes that stays in the cache while the
+// sub-engine transforms it.  A group's arithmetic is the same whichever
+// thread runs it, so the result does not depend on the thread count.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "fourstep.h"
+#include "fourstep_kernels.h"
+#include "kernel_table.h"
+#include "roots.h"
+#include "shared_tables.h"
+#include "step_factory.h"
+#include "threads.h"
+
+namespace vrk::cx {
+
+namespace {
+
+constexpr std::size_t kAlign = 64;
+
+std::size_t round_up(std::size_t bytes) { return (bytes + kAlign - 1) / kAlign * kAlign; }
+
+int ceil_log2(long long n) {
+    int b = 0;
+    while ((1LL << b) < n) ++b;
+    return b;
+}
+
+// exp(+2 pi i k / n), 0 <= k < n, to about 64 bits: the exact octant
+// reduction of unit_root() with long-double sine and cosine, kept as a
+// double and its rest.
+RootDD root_dd(long long k, long long n) {
+    const Octant q = octant_of(k, n);
+    const long double quarter_pi = 0.785398163397448309615660845819875721L;
+    long double a = quarter_pi * static_cast<long double>(q.m) / static_cast<long double>(n);
+    long double x, y;
+    from_octant(q.o, cosl(a), sinl(a), x, y);
+    const double xr = static_cast<double>(x), yi = static_cast<double>(y);
+    return {xr, yi, static_cast<double>(x - xr), static_cast<double>(y - yi)};
+}
+
+// The two tables of the middle twiddles, shared by both directions.
+struct MiddleRoots {
+    Vector<RootDD> hi, lo;
+    int sbits = 0;
+};
+using SharedRoots = SharedTables<MiddleRoots>;
+
+void build_middle_roots(MiddleRoots& t, long long n) {
+    t.sbits = (ceil_log2(n) + 1) / 2;
+    const long long step = 1LL << t.sbits;
+    t.lo.resize(static_cast<std::size_t>(step));
+    for (long long k = 0; k < step; ++k) t.lo[k] = root_dd(k % n, n);
+    t.hi.resize(static_cast<std::size_t>((n + step - 1) / step));
+    for (std::size_t h = 0; h < t.hi.size(); ++h) t.hi[h] = root_dd(static_cast<long long>(h) * step, n);
+}
+
+const FourStepKernels& kernels() {
+    static const FourStepKernels k = cpu_has_avx2() ? avx2_fourstep_kernels() : base_fourstep_kernels();
+    return k;
+}
+
+// In place, the intermediate array A lives partly in a work area and partly
+// in the caller's array.  The rows j < h of A, made first while the whole
+// input is unread, go to the work area; a later row's element (j, k) goes
+// to its own place j n2 + k of the array when that place's column of the
+// input, (j n2 + k) mod n1 < h, has been read already, else to the work
+// area after the first rows.  Pass 2 then finds each column of A in its own
+// column of the array or in the work area, and overwrites only that column:
+// about n/4 of A stays in the array, and the work area holds 3n/4.
+class InPlaceMap {
+public:
+    InPlaceMap(long long n1, long long n2) : n1_(n1), n2_(n2), h_(n1 / 8 * 4), size_(h_ * n2) {
+        for (long long j = h_; j < n1; ++j) {
+            const long long r = j * n2 % n1;
+            start_.push_back(r);
+            base_.push_back(size_);
+            size_ += kept_before(r + n2) - kept_before(r);
+        }
+    }
+    long long split() const { return h_; }
+    long long size() const { return size_; }  // elements of the work area
+
+    // Element (j, k) of A, j >= split(): true when it stays in the array at
+    // j n2 + k, else false with its index in the work area.
+    bool in_array(long long j, long long k, long long& index) const {
+        const long long r = start_[j - h_], c = r + k;
+        if ((c >= n1_ ? c - n1_ : c) < h_) return true;
+        index = base_[j - h_] + kept_before(c) - kept_before(r);
+        return false;
+    }
+    // The same walk along a whole row: put(k, in_array, index) for every k.
+    template <class F>
+    void walk_row(long long j, const F& put) const {
+        long long col = start_[j - h_], index = base_[j - h_];
+        for (long long k = 0; k < n2_; ++k) {
+            const bool in = col < h_;
+            put(k, in, in ? 0 : index++);
+            if (++col == n1_) col = 0;
+        }
+    }
+
+private:
+    // Columns c' < c with c' mod n1 >= h (work-area columns), c <= 2 n1.
+    long long kept_before(long long c) const {
+        const long long first = std::clamp(c - h_, 0LL, n1_ - h_);
+        const long long second = std::max(c - n1_ - h_, 0LL);
+        return first + second;
+    }
+    long long n1_, n2_, h_, size_;
+    Vector<long long> start_;  // j >= h: (j n2) mod n1, the input column of j n2
+    Vector<long long> base_;   // j >= h: work-area index of the row's first element there
+};
+
+inline cplx<V4> load4(const C* p, std::ptrdiff_t s) {
+    return {V4{p[0].r, p[s].r, p[2 * s].r, p[3 * s].r}, V4{p[0].i, p[s].i, p[2 * s].i, p[3 * s].i}};
+}
+
+class FourStepStep final : public Step {
+public:
+    FourStepStep(long long n, long long n1, int dir, const Engine& sub1, const Engine& sub2, int threads,
+                 const SharedRoots::Entry* roots)
+        : n_(n), n1_(n1), n2_(n / n1), dir_(dir), threads_(threads < 1 ? 1 : threads), sub1_(sub1), sub2_(sub2),
+          shared_(roots), map_(n1, n / n1) {
+        split_ = {roots->value.hi.data(), roots->value.lo.data(), roots->value.sbits};
+        qbits_ = ceil_log2(n2_) / 2;
+        far_count_ = (n2_ + (1LL << qbits_) - 1) >> qbits_;
+        const std::size_t lane = sizeof(cplx<V4>);
+        const std::size_t longest = static_cast<std::size_t>(n1_ > n2_ ? n1_ : n2_);
+        sub_elems_ = sub1_.scratch > sub2_.scratch ? sub1_.scratch : sub2_.scratch;
+        // Groups of up to four blocks of four columns, as many as keep the
+        // blocks of one group within a quarter of a megabyte.
+        longest_ = static_cast<std::ptrdiff_t>(longest);
+        blocks_ = static_cast<int>(std::clamp<long long>(4096 / static_cast<long long>(longest), 1, 4));
+        block_bytes_ = round_up(longest * lane * static_cast<std::size_t>(blocks_));
+        sub_bytes_ = round_up((sub_elems_ > 0 ? sub_elems_ : 1) * lane);
+        near_bytes_ = round_up((std::size_t{1} << qbits_) * lane);
+        far_bytes_ = round_up(static_cast<std::size_t>(far_count_) * lane);
+        stage_bytes_ = round_up(static_cast<std::size_t>(n2_) * lane);
+        worker_bytes_ = block_bytes_ + sub_bytes_ + near_bytes_ + far_bytes_ + stage_bytes_;
+    }
+    ~FourStepStep() override { SharedRoots::release(shared_); }
+
+    // The workers' areas, then (in place) the work area of A.
+    std::size_t work_size() const override { return work_size_apart() + static_cast<std::size_t>(map_.size()); }
+    std::size_t work_size_apart() const override { return workers_bytes() / sizeof(C); }
+    bool in_place_ok() const override { return true; }
+    bool strided_ok() const override { return true; }
+
+    void run(const C* in, C* out, C* work) const override { run_strided(in, 1, out, 1, work); }
+    void run(const cplx<V2>* in, cplx<V2>* out, cplx<V2>* work) const override { run_lanes(in, out, work); }
+    void run(const cplx<V4>* in, cplx<V4>* out, cplx<V4>* work) const override { run_lanes(in, out, work); }
+
+    void run_strided(const C* in, std::ptrdiff_t is, C* out, std::ptrdiff_t os, C* work) const override {
+        unsigned char* base = reinterpret_cast<unsigned char*>(work);
+        const std::ptrdiff_t n1 = n1_, n2 = n2_, span = longest_;
+        const FourStepKernels& k = kernels();
+        // Pass 1 on the columns j0 .. j0 + 4 count - 1: transform, twiddle,
+        // and hand row j (with its row of A in rows[(j - j0) n2 ..]) to put.
+        auto columns = [&](const Worker& wk, std::ptrdiff_t j0, int count, C* rows, std::ptrdiff_t row_dist,
+                           std::ptrdiff_t col_stride, bool staged, auto&& put) {
+            k.gather_group(in + j0 * is, n1 * is, is, count, n2, wk.block, span);
+            for (int c = 0; c < count; ++c) {
+                const std::ptrdiff_t j = j0 + 4 * c;
+                const cplx<V4>* res = sub2_.execute_between(wk.block + c * span, wk.sub);
+                k.group_twiddles({&split_, j, qbits_, far_count_, dir_, wk.near, wk.far});
+                C* dst = staged ? reinterpret_cast<C*>(wk.stage) : rows + j * row_dist;
+                k.twiddle_rows(res, wk.near, wk.far, qbits_, n2, dst, row_dist, col_stride);
+                if (staged)
+                    for (int l = 0; l < 4; ++l) put(j + l, dst + l * n2);
+            }
+        };
+        auto transform_out = [&](const Worker& wk, std::ptrdiff_t k0, int count) {
+            for (int c = 0; c < count; ++c) sub1_.execute(wk.block + c * span, wk.block + c * span, wk.sub);
+            k.scatter_group(wk.block, span, count, n1, out + k0 * os, n2 * os, os);
+        };
+        auto no_put = [](std::ptrdiff_t, const C*) {};
+        if (in != out) {
+            // A is the output array.
+            for_groups(0, n1 / 4, base, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
+                columns(wk, 4 * u0, count, out, n2 * os, os, false, no_put);
+            });
+            for_groups(0, n2 / 4, base, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
+                k.gather_group(out + 4 * u0 * os, n2 * os, os, count, n1, wk.block, span);
+                transform_out(wk, 4 * u0, count);
+            });
+            return;
+        }
+        C* x = out;
+        C* area = reinterpret_cast<C*>(base + workers_bytes());
+        const std::ptrdiff_t h = map_.split();
+        for_groups(0, h / 4, base, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
+            columns(wk, 4 * u0, count, area, n2, 1, false, no_put);
+        });
+        for_groups(h / 4, n1 / 4, base, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
+            columns(wk, 4 * u0, count, nullptr, n2, 1, true, [&](std::ptrdiff_t j, const C* row) {
+                C* home = x + j * n2 * is;
+                map_.walk_row(j, [&](long long kk, bool in_array, long long index) {
+                    if (in_array)
+                        home[kk * is] = row[kk];
+                    else
+                        area[index] = row[kk];
+                });
+            });
+        });
+        for_groups(0, n2 / 4, base, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
+            const std::ptrdiff_t k0 = 4 * u0;
+            k.gather_group(area + k0, n2, 1, count, h, wk.block, span);
+            for (std::ptrdiff_t j = h; j < n1; ++j)
+                for (int c = 0; c < count; ++c) {
+                    long long index;
+                    const std::ptrdiff_t kk = k0 + 4 * c;
+                    wk.block[c * span + j] = map_.in_array(j, kk, index) ? load4(x + (j * n2 + kk) * is, is)
+                                                                         : load4(area + index, 1);
+                }
+            transform_out(wk, k0, count);
+        });
+    }
+
+private:
+    struct Worker {
+        cplx<V4>* block;
+        cplx<V4>* sub;
+        cplx<V4>* near;
+        cplx<V4>* far;
+        cplx<V4>* stage;
+    };
+
+    // f(worker, first unit, units) over the units [first, last) of four
+    // columns in groups of blocks_ units (fewer in the last group), split
+    // among the threads.  The groups do not depend on the split.
+    template <class F>
+    void for_groups(std::ptrdiff_t first, std::ptrdiff_t last, unsigned char* base, const F& f) const {
+        const std::ptrdiff_t groups = (last - first + blocks_ - 1) / blocks_;
+        threads::parallel_for(threads_, groups, 1, 1, [&](std::int64_t b, std::int64_t e, int w) {
+            const Worker wk = worker(base, w);
+            for (std::int64_t g = b; g < e; ++g) {
+                const std::ptrdiff_t u0 = first + g * blocks_;
+                f(wk, u0, static_cast<int>(std::min<std::ptrdiff_t>(blocks_, last - u0)));
+            }
+        });
+    }
+
+    std::size_t workers_bytes() const { return static_cast<std::size_t>(threads_) * worker_bytes_; }
+
+    Worker worker(unsigned char* base, int w) const {
+        // A nested call runs on its caller's worker number: any area of
+        // this call's own scratch serves it.
+        unsigned char* p = base + static_cast<std::size_t>(w % threads_) * worker_bytes_;
+        std::size_t offset = 0;
+        auto next = [&](std::size_t bytes) {
+            auto* at = reinterpret_cast<cplx<V4>*>(p + offset);
+            offset += bytes;
+            return at;
+        };
+        Worker wk;
+        wk.block = next(block_bytes_);
+        wk.sub = next(sub_bytes_);
+        wk.near = next(near_bytes_);
+        wk.far = next(far_bytes_);
+        wk.stage = next(stage_bytes_);
+        return wk;
+    }
+
+    // Batched lanes (several whole transforms side by side): one column at
+    // a time on one thread, with scalar twiddles, A placed as run_strided()
+    // places it.  Plans of these lengths do not batch; this keeps every
+    // recipe executable on every path.
+    template <class T>
+    void run_lanes(const cplx<T>* in, cplx<T>* out, cplx<T>* work) const {
+        const long long n1 = n1_, n2 = n2_, h = map_.split();
+        const bool apart = in != out;
+        cplx<T>* buf = work;
+        cplx<T>* sub = work + longest_;
+        cplx<T>* area = sub + sub_elems_;
+        auto a_at = [&](long long j, long long k) -> cplx<T>& {
+            long long index;
+            if (apart) return out[j * n2 + k];
+            if (j < h) return area[j * n2 + k];
+            return map_.in_array(j, k, index) ? out[j * n2 + k] : area[index];
+        };
+        for (long long j1 = 0; j1 < n1; ++j1) {
+            for (long long j2 = 0; j2 < n2; ++j2) buf[j2] = in[j1 + n1 * j2];
+            const cplx<T>* res = sub2_.execute_between(buf, sub);
+            for (long long k2 = 0; k2 < n2; ++k2) {
+                C w;
+                root_at<false>(split_, j1 * k2, dir_, w.r, w.i);
+                a_at(j1, k2) = mul(res[k2], w);
+            }
+        }
+        for (long long k2 = 0; k2 < n2; ++k2) {
+            for (long long j1 = 0; j1 < n1; ++j1) buf[j1] = a_at(j1, k2);
+            const cplx<T>* res = sub1_.execute_between(buf, sub);
+            for (long long k1 = 0; k1 < n1; ++k1) out[k1 * n2 + k2] = res[k1];
+        }
+    }
+
+    long long n_, n1_, n2_;
+    int dir_, threads_;
+    const Engine& sub1_;
+    const Engine& sub2_;
+    const SharedRoots::Entry* shared_;
+    InPlaceMap map_;
+    SplitRoots split_;
+    int qbits_;
+    long long far_count_;
+    std::size_t sub_elems_;
+    std::ptrdiff_t longest_;
+    int blocks_;
+    std::size_t block_bytes_, sub_bytes_, near_bytes_, far_bytes_, stage_bytes_, worker_bytes_;
+};
+
+}  // namespace
+
+bool fourstep_solves(const Recipe& r, long long n) {
+    if (r.name != "fourstep" || r.params.size() != 2 || r.children.size() != 2 || r.params[0] != n) return false;
+    const long long n1 = r.params[1];
+    if (n1 < 4 || n1 % 4 != 0 || n % n1 != 0) return false;
+    const long long n2 = n / n1;
+    // n2 <= n1 keeps the in-place map within two turns of the input's
+    // columns; the sub-transforms are Stockham chains.
+    return n2 >= 4 && n2 % 4 == 0 && n2 <= n1 && r.children[0].name == "stockham" &&
+           r.children[1].name == "stockham" && recipe_solves(r.children[0], n1) && recipe_solves(r.children[1], n2);
+}
+
+Step* make_fourstep_step(const Recipe& r, int dir, const Engine& sub1, const Engine& sub2, int threads) {
+    const long long n = r.params[0];
+    char key[48];
+    std::snprintf(key, sizeof key, "fourstep/%lld", n);
+    auto t = SharedRoots::acquire(String(key), [&](MiddleRoots& m) { build_middle_roots(m, n); });
+    return make_object<FourStepStep>(n, r.params[1], dir, sub1, sub2, threads, t);
+}
+
+}  // namespace vrk::cx

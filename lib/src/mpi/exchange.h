@@ -1,0 +1,38 @@
+// One all-to-all redistribution between two layouts over a communicator.
+// Each process sends the part of its `from` box that each peer's `to` box
+// covers.  Messages list their elements in one order agreed over the
+// communicator; a side whose blocks already lie in that order in its layout
+// sends or receives in place, the other packs or unpacks whole runs.
+#pragma once
+
+#include <mpi.h>
+
+#include "memory.h"
+#include "mpi/layout.h"
+
+namespace vrk::mpi {
+
+struct Exchange {
+    MPI_Comm comm;  // not owned
+    Layout from;
+    Layout to;
+    int order[3];
+    bool direct_send;
+    bool direct_recv;
+    Vector<Box> send_blocks, recv_blocks;  // by peer rank in comm
+    Vector<int> send_count, send_displ, recv_count, recv_displ;
+};
+
+// Collective over comm.  peer_from[j] / peer_to[j] are the boxes of the
+// process of rank j in comm.  Returns false when the counts do not fit the
+// int arguments of MPI.
+bool setup_exchange(Exchange& x, MPI_Comm comm, const Layout& from, const Layout& to, const Vector<Box>& peer_from,
+                    const Vector<Box>& peer_to);
+
+// src holds the `from` layout; send is src itself for a direct send, or a
+// buffer that pack fills.
+void pack(const Exchange& x, const vrek_complex* src, vrek_complex* send);
+void all_to_all(const Exchange& x, const vrek_complex* send, vrek_complex* recv);
+void unpack(const Exchange& x, const vrek_complex* recv, vrek_complex* dst);
+
+}  // namespace vrk::mpi

@@ -1,0 +1,60 @@
+// The record behind a vrek_mpi_plan: the process grid, its communicators,
+// and the steps (local transforms and exchanges) that one execution runs.
+#pragma once
+
+#include <mpi.h>
+
+#include <vrek/vrek_mpi.h>
+
+#include "memory.h"
+#include "mpi/decomposition.h"
+#include "mpi/exchange.h"
+#include "mpi/local_transform.h"
+
+namespace vrk::mpi {
+
+struct Step {
+    bool exchange;
+    int index;  // into transforms or exchanges
+};
+
+// Seconds spent in each phase by this process, summed over executions.
+struct PhaseTimes {
+    double local = 0;     // local transforms
+    double copies = 0;    // packing, unpacking and moving between buffers
+    double exchange = 0;  // the all-to-all calls
+    long executions = 0;
+};
+
+}  // namespace vrk::mpi
+
+struct vrek_mpi_plan_struct {
+    int rank;  // of the user's array
+    vrk::mpi::Op kind;
+    int dir;
+    int flags;
+    vrk::mpi::i64 n[3];  // internal dimensions, complex side
+    vrk::mpi::i64 n_real;
+    vrk::mpi::Grid grid;
+    int c0, c1;
+    MPI_Comm row_comm;  // same c0
+    MPI_Comm col_comm;  // same c1
+
+    vrk::Vector<vrk::mpi::LocalTransform> transforms;
+    vrk::Vector<vrk::mpi::Exchange> exchanges;
+    vrk::Vector<vrk::mpi::Step> steps;
+
+    vrk::mpi::Box in_box, out_box;  // on the side's own element type
+    bool in_real, out_real;
+    vrk::mpi::i64 max_elems;  // complex elements of the largest layout
+    vrek_complex* work;
+    vrk::mpi::PhaseTimes times;
+};
+
+namespace vrk::mpi {
+
+// What a plan has measured so far on this process (for the benchmark).
+const PhaseTimes& phase_times(vrek_mpi_plan p);
+void reset_phase_times(vrek_mpi_plan p);
+
+}  // namespace vrk::mpi

@@ -1,0 +1,97 @@
+// Running a distributed plan.  The data moves between three buffers: the
+// caller's input (only read, unless it is also the output), the caller's
+// output, and the plan's work buffer; each step says where its result is.
+#include <cstring>
+
+#include "mpi/mpi_plan.h"
+
+using namespace vrk::mpi;
+
+namespace {
+
+enum Buf { kIn, kOut, kWork };
+
+struct Buffers {
+    void* at[3];
+
+    vrek_complex* c(Buf b) const { return static_cast<vrek_complex*>(at[b]); }
+};
+
+// The writable buffer that is not b.
+Buf other(Buf b) { return b == kOut ? kWork : kOut; }
+
+class Timer {
+public:
+    explicit Timer(double& sum) : sum_(sum), start_(MPI_Wtime()) {}
+    ~Timer() { sum_ += MPI_Wtime() - start_; }
+
+private:
+    double& sum_;
+    double start_;
+};
+
+void copy_bytes(void* dst, const void* src, std::size_t bytes) {
+    if (bytes) std::memcpy(dst, src, bytes);
+}
+
+Buf run_exchange(vrek_mpi_plan p, const Exchange& x, Buf cur, const Buffers& B) {
+    Buf send = cur;
+    if (!x.direct_send) {
+        send = cur == kWork ? kOut : kWork;
+        Timer t(p->times.copies);
+        pack(x, B.c(cur), B.c(send));
+    }
+    // The read-only input may be the send buffer; receive where the result
+    // should end up, or where unpacking leaves it in the output.
+    const Buf recv = send == kIn ? (x.direct_recv ? kOut : kWork) : other(send);
+    {
+        Timer t(p->times.exchange);
+        all_to_all(x, B.c(send), B.c(recv));
+    }
+    if (x.direct_recv) return recv;
+    const Buf dst = other(recv);
+    Timer t(p->times.copies);
+    unpack(x, B.c(recv), B.c(dst));
+    return dst;
+}
+
+Buf run_transform(vrek_mpi_plan p, const LocalTransform& t, Buf cur, const Buffers& B) {
+    Buf dst = cur;
+    switch (t.op) {
+        case Op::Complex:
+            if (cur == kIn) dst = kOut;  // out of place: the input stays
+            break;
+        case Op::R2C:
+            dst = cur == kOut ? kWork : kOut;
+            break;
+        case Op::C2R:
+            if (cur == kOut) {
+                Timer timer(p->times.copies);
+                copy_bytes(B.at[kWork], B.at[kOut], sizeof(vrek_complex) * static_cast<std::size_t>(t.outer * t.block));
+                cur = kWork;
+            }
+            dst = kOut;
+            break;
+    }
+    Timer timer(p->times.local);
+    vrk::mpi::run_transform(t, B.at[cur], B.at[dst]);
+    return dst;
+}
+
+}  // namespace
+
+extern "C" void vrek_mpi_execute(vrek_mpi_plan p, void* in, void* out) {
+    if (!p) vrek_die("vrek_mpi_execute: null plan\n");
+    if (p->max_elems > 0 && (!in || !out)) vrek_die("vrek_mpi_execute: null buffer\n");
+    const Buffers B{{in, out, p->work}};
+    Buf cur = in == out ? kOut : kIn;
+    for (const Step& s : p->steps)
+        cur = s.exchange ? run_exchange(p, p->exchanges[s.index], cur, B)
+                         : run_transform(p, p->transforms[s.index], cur, B);
+    if (cur != kOut) {
+        Timer timer(p->times.copies);
+        const std::size_t elem = p->out_real ? sizeof(double) : sizeof(vrek_complex);
+        copy_bytes(out, B.at[cur], elem * static_cast<std::size_t>(p->out_box.volume()));
+    }
+    ++p->times.executions;
+}

@@ -1,0 +1,78 @@
+// Timing alternatives so that the choice survives a noisy machine: each is
+// warmed up, then all are timed in rounds, interleaved (the order rotates
+// from round to round, so that a burst of noise hits them alike), each round
+// long enough to read the clock well.  An alternative's figure is its
+// fastest round: noise only ever adds time.  Alternatives clearly slower
+// than the best drop out after a few rounds, and the rounds stop when the
+// budget is spent (but never before the minimum number of rounds).
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+
+#include "memory.h"
+
+namespace vrk {
+
+struct TimingBudget {
+    double seconds;        // for all rounds together, after the warm-up
+    int min_rounds = 3;
+    int max_rounds = 9;
+    double round_seconds = 5e-5;  // least length of one alternative's round
+    double drop_factor = 1.3;     // after min_rounds, slower than this times the best: dropped
+};
+
+inline double seconds_now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// run(i, reps) runs alternative i reps times.  Returns the best time per run
+// of each alternative (alternatives that dropped out keep the best they had).
+template <class Run>
+Vector<double> time_interleaved(int count, Run&& run, const TimingBudget& budget) {
+    Vector<double> best(static_cast<std::size_t>(count), 1e300);
+    Vector<int> reps(static_cast<std::size_t>(count), 1);
+    Vector<char> alive(static_cast<std::size_t>(count), 1);
+    // Warm-up: caches, first touch of scratch, and the length of one run.
+    for (int i = 0; i < count; ++i) {
+        double t0 = seconds_now();
+        run(i, 1);
+        double single = seconds_now() - t0;
+        if (single < budget.round_seconds) {  // short: once more, warm
+            t0 = seconds_now();
+            run(i, 1);
+            single = seconds_now() - t0;
+        }
+        single = std::max(single, 1e-9);
+        best[i] = single;  // a first reading, replaced by any faster round
+        while (reps[i] < 100000 && single * reps[i] < budget.round_seconds) reps[i] *= 2;
+    }
+    const double start = seconds_now();
+    for (int round = 0; round < budget.max_rounds; ++round) {
+        if (round >= budget.min_rounds && seconds_now() - start > budget.seconds) break;
+        for (int k = 0; k < count; ++k) {
+            const int i = (k + round) % count;
+            if (!alive[i]) continue;
+            const double t0 = seconds_now();
+            run(i, reps[i]);
+            best[i] = std::min(best[i], (seconds_now() - t0) / reps[i]);
+        }
+        if (round + 1 >= budget.min_rounds) {
+            const double fastest = *std::min_element(best.begin(), best.end());
+            for (int i = 0; i < count; ++i)
+                if (best[i] > budget.drop_factor * fastest) alive[i] = 0;
+        }
+    }
+    return best;
+}
+
+// The fastest alternative, but `preferred` unless another beats it by more
+// than `margin` (a fraction): a near tie is noise, not a reason to change.
+inline int pick_fastest(const Vector<double>& times, int preferred, double margin = 0.02) {
+    int best = preferred;
+    for (int i = 0; i < static_cast<int>(times.size()); ++i)
+        if (times[i] < times[best]) best = i;
+    return times[best] < (1.0 - margin) * times[preferred] ? best : preferred;
+}
+
+}  // namespace vrk

@@ -1,0 +1,88 @@
+#include "scratch_cache.h"
+
+#include <atomic>
+
+#include <vrek/vrek.h>
+
+#include "threads.h"
+
+namespace vrk::scratch {
+
+namespace {
+
+// Nesting depth the cache serves; deeper scratch (not reached by the
+// library's own plans) is allocated for the call.
+constexpr int kDepth = 8;
+// Buffers grow in steps of this many bytes, so that slowly growing
+// requests do not reallocate every time.
+constexpr std::size_t kGrain = 4096;
+
+std::atomic<long long> g_cached_blocks{0};
+std::atomic<long long> g_cached_bytes{0};
+
+struct Cache {
+    void* block[kDepth] = {};
+    std::size_t size[kDepth] = {};
+    int depth = 0;
+
+    ~Cache() { release(); }
+
+    void release() {
+        for (int d = 0; d < kDepth; ++d) drop(d);
+    }
+
+    void drop(int d) {
+        if (!block[d]) return;
+        vrek_free(block[d]);
+        g_cached_blocks.fetch_sub(1, std::memory_order_relaxed);
+        g_cached_bytes.fetch_sub(static_cast<long long>(size[d]), std::memory_order_relaxed);
+        block[d] = nullptr;
+        size[d] = 0;
+    }
+
+    void* take(std::size_t bytes) {
+        const int d = depth++;
+        if (size[d] < bytes) {
+            drop(d);
+            size[d] = (bytes + kGrain - 1) / kGrain * kGrain;
+            block[d] = vrek_malloc(size[d]);
+            g_cached_blocks.fetch_add(1, std::memory_order_relaxed);
+            g_cached_bytes.fetch_add(static_cast<long long>(size[d]), std::memory_order_relaxed);
+        }
+        return block[d];
+    }
+};
+
+thread_local Cache tl_cache;
+
+}  // namespace
+
+WorkerScratch::WorkerScratch(void* own, std::size_t own_bytes, std::size_t bytes) {
+    if (own && bytes <= own_bytes && threads::current_worker() == 0) {
+        p_ = own;
+        source_ = Source::own;
+    } else if (tl_cache.depth < kDepth) {
+        p_ = tl_cache.take(bytes);
+        source_ = Source::cache;
+    } else {
+        p_ = vrek_malloc(bytes);
+        source_ = Source::heap;
+    }
+}
+
+WorkerScratch::~WorkerScratch() {
+    if (source_ == Source::cache)
+        --tl_cache.depth;
+    else if (source_ == Source::heap)
+        vrek_free(p_);
+}
+
+void release_thread_cache() {
+    if (tl_cache.depth == 0) tl_cache.release();
+}
+
+long long cached_blocks() { return g_cached_blocks.load(std::memory_order_relaxed); }
+
+long long cached_bytes() { return g_cached_bytes.load(std::memory_order_relaxed); }
+
+}  // namespace vrk::scratch

@@ -1,0 +1,43 @@
+// Scratch for plan execution that must not allocate per call: each thread
+// keeps a small stack of buffers that grow to the largest request and are
+// freed when the thread ends.  Thread-safe plans take all their scratch from
+// here; a threaded plan's chunks other than worker 0 do too, so that a plan
+// owns only one worker's scratch whatever its thread count.
+#pragma once
+
+#include <cstddef>
+
+namespace vrk::scratch {
+
+// Scratch of one chunk of work on the calling thread: the plan's own buffer
+// (own, own_bytes; null for thread-safe plans) when the chunk is worker 0's
+// and it fits, else a buffer of at least `bytes` from the thread's cache.
+// Nested ones (a plan calling its sub-plan) get distinct buffers; they end
+// in reverse order of their start, as scopes do.
+class WorkerScratch {
+public:
+    WorkerScratch(void* own, std::size_t own_bytes, std::size_t bytes);
+    ~WorkerScratch();
+    WorkerScratch(const WorkerScratch&) = delete;
+    WorkerScratch& operator=(const WorkerScratch&) = delete;
+
+    void* get() const { return p_; }
+    template <class T>
+    T* as() const {
+        return static_cast<T*>(p_);
+    }
+
+private:
+    void* p_;
+    enum class Source { own, cache, heap } source_;
+};
+
+// Frees the calling thread's cache; nothing of it may be in use.
+void release_thread_cache();
+
+// Blocks held by the caches of all threads: owned by the library for reuse,
+// not leaked.
+long long cached_blocks();
+long long cached_bytes();
+
+}  // namespace vrk::scratch

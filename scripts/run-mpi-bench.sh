@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Measures the distributed complex 3-D transforms: 256^3 and 512^3 on 1, 2,
+# 4 and 8 processes, one thread each, process i pinned to core FIRST+i
+# (VREK_MPI_BENCH_FIRST_CORE, default 6: cores 6-13).  Prints the time per
+# transform, the speed-up and efficiency against one process, and the time
+# of each phase (largest over the processes): local transforms, copies
+# (packing), all-to-all exchanges.  VREK_MPI_BENCH_SIZES overrides the sizes,
+# VREK_MPI_GRID=p0xp1 the decomposition.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh --bench
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j 6 --target vrek_mpi_bench >/dev/null
+first=${VREK_MPI_BENCH_FIRST_CORE:-6}
+sizes=${VREK_MPI_BENCH_SIZES:-256 512}
+repeats=${VREK_MPI_BENCH_REPEATS:-5}
+export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+bench=build-bench/bench/mpi/vrek_mpi_bench
+
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+for output in "" -t; do
+  for np in 1 2 4 8; do
+    # Pin by hand: mpirun's own binding ignores a restricted CPU set.
+    mpirun --oversubscribe -np "$np" --bind-to none \
+      sh -c "exec taskset -c \$(( $first + OMPI_COMM_WORLD_LOCAL_RANK )) $bench $output -r $repeats $sizes" \
+      >>"$results"
+  done
+done
+
+printf '%-5s %-10s %3s %-5s %10s %7s %6s %9s %9s %9s\n' \
+  n output P grid 'ms/xform' speedup eff 'local ms' 'copy ms' 'a2a ms'
+awk '{
+  key = $1 " " $4
+  if ($2 == 1) base[key] = $5
+  printf "%-5s %-10s %3d %-5s %10.2f %7.2f %5.0f%% %9.2f %9.2f %9.2f\n", $1, $4, $2, $3, 1e3 * $5,
+         base[key] / $5, 100 * base[key] / ($5 * $2), 1e3 * $6, 1e3 * $7, 1e3 * $8
+}' "$results"
