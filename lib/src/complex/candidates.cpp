@@ -108,6 +108,13 @@ Recipe codelet(long long n) {
     return r;
 }
 
+Recipe two_pass(long long n) {
+    Recipe r = codelet(n);
+    r.name = "twopass";
+    r.params.push_back(two_pass_radix(n));
+    return r;
+}
+
 // A codelet keeps the whole transform in registers: no passes through
 // memory, and every twiddle a constant.
 constexpr double kCodeletShare = 0.5;
@@ -248,7 +255,8 @@ double recipe_cost(const Recipe& r) {
         const double n1 = static_cast<double>(r.params[1]), n2 = n / n1;
         return n2 * recipe_cost(r.children[0]) + n1 * recipe_cost(r.children[1]) + kFourStepPerPoint * n;
     }
-    if (r.name == "codelet") return kCodeletShare * recipe_cost(default_stockham(r.params[0], factor(r.params[0])));
+    if (r.name == "codelet" || r.name == "twopass")
+        return kCodeletShare * recipe_cost(default_stockham(r.params[0], factor(r.params[0])));
     if (r.name == "stockham") {
         double c = 0.0;
         for (std::size_t i = 1; i < r.params.size(); ++i) c += pass_cost(r.params[i]);
@@ -261,6 +269,7 @@ double recipe_cost(const Recipe& r) {
 
 Recipe estimate_recipe(long long n) {
     if (is_codelet_length(n)) return codelet(n);
+    if (two_pass_radix(n)) return two_pass(n);
     Factors f = factor(n);
     Recipe best;
     if (n >= kFourStepFrom) {

@@ -24,11 +24,15 @@ constexpr bool codelet_is_prime(int n) {
     return true;
 }
 
-// Lengths with a codelet: 2..kMaxCodelet whose prime factors have kernels.
+// Largest prime factor of a codelet length: the straight-line prime DFT
+// grows with the square of its length.
+constexpr int kMaxCodeletPrime = 13;
+
+// Lengths with a codelet: 2..kMaxCodelet with no larger prime factor.
 constexpr bool has_codelet(int n) {
     if (n < 2 || n > kMaxCodelet) return false;
     for (int p = 2; p <= n; ++p)
-        if (n % p == 0 && codelet_is_prime(p) && p > kMaxOddRadix) return false;
+        if (n % p == 0 && codelet_is_prime(p) && p > kMaxCodeletPrime) return false;
     return true;
 }
 

@@ -1,8 +1,11 @@
-// Codelet steps: a whole transform of a short length in one call of the
-// kernel table of the processor's instruction set.
+// Whole-transform steps: a codelet, or two codelet passes, in one call of
+// the kernel table of the processor's instruction set.
+#include <climits>
+
 #include "codelet.h"
 #include "memory.h"
 #include "step_factory.h"
+#include "two_pass.h"
 
 namespace vrk::cx {
 
@@ -28,11 +31,15 @@ private:
 
 bool is_codelet_length(long long n) { return n >= 2 && n <= kMaxCodelet && has_codelet(static_cast<int>(n)); }
 
-CodeletKernels codelet_kernels(long long n) {
-    const int len = static_cast<int>(n);
-    return cpu_has_avx2() ? avx2_codelet_kernels(len) : base_codelet_kernels(len);
+long long two_pass_radix(long long n) { return n > 0 && n <= INT_MAX ? two_pass_split(static_cast<int>(n)) : 0; }
+
+CodeletKernels whole_kernels(const Recipe& r) {
+    const int n = static_cast<int>(r.params[0]);
+    const bool avx2 = cpu_has_avx2();
+    if (r.name == "twopass") return avx2 ? avx2_two_pass_kernels(n) : base_two_pass_kernels(n);
+    return avx2 ? avx2_codelet_kernels(n) : base_codelet_kernels(n);
 }
 
-Step* make_codelet_step(long long n, int dir) { return make_object<CodeletStep>(codelet_kernels(n), dir); }
+Step* make_whole_step(const CodeletKernels& kernels, int dir) { return make_object<CodeletStep>(kernels, dir); }
 
 }  // namespace vrk::cx

@@ -60,6 +60,12 @@ void describe_into(const Recipe& r, String& out) {
         out += buf;
         return;
     }
+    if (r.name == "twopass") {
+        std::snprintf(buf, sizeof buf, "two codelet passes %lld = %lld x %lld", r.params[0], r.params[1],
+                      r.params[0] / r.params[1]);
+        out += buf;
+        return;
+    }
     if (r.name == "bluestein")
         std::snprintf(buf, sizeof buf, "Bluestein %lld by convolution of length %lld [", r.params[0], r.params[1]);
     else

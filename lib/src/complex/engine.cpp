@@ -79,9 +79,10 @@ Engine* build(const Recipe& r, int dir, int threads, const SubEngineVisitor& v) 
             return nullptr;
         }
         e->steps.push_back(make_fourstep_step(r, dir, *s1, *s2, threads));
-    } else if (r.name == "codelet") {
-        e->steps.push_back(make_codelet_step(e->n, dir));
-        e->whole = codelet_kernels(e->n).fn[0][dir > 0 ? 1 : 0];
+    } else if (r.name == "codelet" || r.name == "twopass") {
+        const CodeletKernels kernels = whole_kernels(r);
+        e->steps.push_back(make_whole_step(kernels, dir));
+        e->whole = kernels.fn[0][dir > 0 ? 1 : 0];
     } else {
         // One forward engine serves the convolution's both transforms.
         Engine* f = acquire_sub(*e, r.children[0], -1, v);
@@ -123,6 +124,8 @@ bool recipe_solves(const Recipe& r, long long n) {
         return product == n;
     }
     if (r.name == "codelet") return r.params.size() == 1 && r.children.empty() && is_codelet_length(n);
+    if (r.name == "twopass") return r.params.size() == 2 && r.children.empty() && r.params[1] != 0 &&
+                                       r.params[1] == two_pass_radix(n);
     if (r.name == "bluestein") {
         if (r.params.size() != 2 || r.children.size() != 1 || n < 2) return false;
         long long m = r.params[1];
@@ -150,21 +153,23 @@ bool stockham_cost(const Recipe& r, const RecipeCost*, std::size_t, RecipeCost& 
     return true;
 }
 
-// A codelet is one straight-line transform: no tables, one buffer.
-bool codelet_cost(const Recipe& r, const RecipeCost*, std::size_t count, RecipeCost& c) {
-    if (r.params.empty() || count != 0) return false;
-    const double n = static_cast<double>(r.params[0]);
-    c.work = 8.0 * n * std::max(1.0, std::log2(n));
-    c.memory = n;
-    return true;
-}
-
 bool convolution_cost(const Recipe& r, const RecipeCost* child, std::size_t count, RecipeCost& c) {
     if (r.params.empty() || count != 1) return false;
     const double n = static_cast<double>(r.params[0]);
     const double m = r.name == "bluestein" && r.params.size() > 1 ? static_cast<double>(r.params[1]) : n - 1;
     c.work = 2.0 * child[0].work + 6.0 * m + 12.0 * n;
     c.memory = child[0].memory + 2.0 * m + n;
+    return true;
+}
+
+// A codelet or two codelet passes: counted as a Stockham chain of three
+// passes would be, so that the bound never refuses a chain the codelet's
+// estimate would have allowed.
+bool whole_cost(const Recipe& r, const RecipeCost*, std::size_t count, RecipeCost& c) {
+    if (r.params.empty() || count != 0) return false;
+    const double n = static_cast<double>(r.params[0]);
+    c.work = 24.0 * n;
+    c.memory = 3.0 * n;
     return true;
 }
 
@@ -181,9 +186,10 @@ bool fourstep_cost(const Recipe& r, const RecipeCost* child, std::size_t count, 
 }
 
 const bool costs_registered = [] {
-    register_node_cost("stockham", stockham_cost);
-    register_node_cost("codelet", codelet_cost);
     register_node_cost("fourstep", fourstep_cost);
+    register_node_cost("stockham", stockham_cost);
+    register_node_cost("codelet", whole_cost);
+    register_node_cost("twopass", whole_cost);
     register_node_cost("bluestein", convolution_cost);
     register_node_cost("rader", convolution_cost);
     return true;

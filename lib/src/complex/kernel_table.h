@@ -42,6 +42,9 @@ struct CodeletKernels {
 PassKernels base_pass_kernels(int radix);
 CodeletKernels base_codelet_kernels(int n);
 CodeletKernels avx2_codelet_kernels(int n);
+// The same for the lengths of two codelet passes (two_pass.h).
+CodeletKernels base_two_pass_kernels(int n);
+CodeletKernels avx2_two_pass_kernels(int n);
 LaneMoves base_lane_moves();
 LaneMoves avx2_lane_moves();
 PassKernels avx2_pass_kernels(int radix);

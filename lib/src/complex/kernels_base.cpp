@@ -11,15 +11,9 @@ void single_pass(const PassJob& job) {
                        static_cast<C*>(job.out), job.wa);
 }
 
-template <int N, int Dir>
-void codelet_single(const void* in, void* out) {
-    codelet_lanes<N, Dir, double>(in, out);
-}
-
 }  // namespace VREK_ISA
 
 PassKernels base_pass_kernels(int radix) { return kernel_catalog(radix); }
-CodeletKernels base_codelet_kernels(int n) { return codelet_catalog(n); }
 
 LaneMoves base_lane_moves() { return {gather_lanes<V2>, gather_lanes<V4>, scatter_lanes<V2>, scatter_lanes<V4>}; }
 

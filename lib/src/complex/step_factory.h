@@ -19,11 +19,15 @@ Step* make_radix_step(int radix, long long n, long long l1, int dir, const RootT
 // Lengths with a codelet, a whole transform in one straight-line call.
 bool is_codelet_length(long long n);
 
-// The codelets of length n for the processor's instruction set.
-CodeletKernels codelet_kernels(long long n);
+// The first pass's length where n runs as two codelet passes, else 0.
+long long two_pass_radix(long long n);
 
-// The whole transform of length n in direction dir as one step.
-Step* make_codelet_step(long long n, int dir);
+// The whole-transform kernels of recipe r ("codelet" or "twopass") for the
+// processor's instruction set.
+CodeletKernels whole_kernels(const Recipe& r);
+
+// The whole transform of kernels in direction dir as one step.
+Step* make_whole_step(const CodeletKernels& kernels, int dir);
 
 // The transform of recipe r ("bluestein": length n by a cyclic convolution
 // of length m >= 2n-1; "rader": prime length p by one of length p-1) in

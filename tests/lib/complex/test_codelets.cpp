@@ -1,7 +1,7 @@
-// The short lengths run as whole straight-line transforms: one transform
-// alone, four or two side by side in vector lanes (strided batches), and
-// contiguous batches in place.  Each transform of a batch must match the
-// reference wherever it sits in the batch.
+// The short lengths run as whole straight-line transforms (up to 64) or two
+// codelet passes (128, 256): one transform alone, four or two side by side
+// in vector lanes (strided batches), and contiguous batches in place.  Each
+// transform of a batch must match the reference wherever it sits in it.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,10 +13,18 @@ namespace {
 
 constexpr double kTolerance = 2e-15;
 
+std::vector<int> whole_lengths() {
+    std::vector<int> n;
+    for (int len = 2; len <= 64; ++len) n.push_back(len);
+    n.push_back(128);
+    n.push_back(256);
+    return n;
+}
+
 // howmany = 7 runs a block of four lanes, one of two and one alone.
 TEST(Codelets, StridedBatchesMatchTheReference) {
     const int howmany = 7, stride = 3;
-    for (int n = 2; n <= 64; ++n)
+    for (int n : whole_lengths())
         for (int dir : {VREK_FORWARD, VREK_BACKWARD}) {
             vrek_plan p = vrek_create_plan(n, dir, VREK_ESTIMATE);
             ASSERT_NE(p, nullptr);
@@ -34,7 +42,7 @@ TEST(Codelets, StridedBatchesMatchTheReference) {
 
 TEST(Codelets, ContiguousBatchesInPlace) {
     const int howmany = 5;
-    for (int n = 2; n <= 64; ++n) {
+    for (int n : whole_lengths()) {
         vrek_plan p = vrek_create_plan(n, VREK_FORWARD, VREK_ESTIMATE | VREK_IN_PLACE);
         ASSERT_NE(p, nullptr);
         std::vector<vrek_complex> x = ref::random_input(static_cast<std::size_t>(n) * howmany, n), y = x;
