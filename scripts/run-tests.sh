@@ -56,8 +56,11 @@ if [ "${VREK_SERIAL:-0}" = 1 ]; then
 fi
 
 # Side by side: the passes share the jobs.
+# A compiler on the generated codelet files needs up to 2.5 GB: keep all the
+# jobs together within the memory there is.
+mem_jobs=$(awk '/MemAvailable/ {print int($2 / 2500000)}' /proc/meminfo 2>/dev/null || echo "$jobs")
+[ "${mem_jobs:-0}" -ge 1 ] && [ "$mem_jobs" -lt "$jobs" ] && jobs=$mem_jobs
 per_pass=$(( (jobs + ${#passes[@]} - 1) / ${#passes[@]} ))
-[ "$per_pass" -ge 2 ] || per_pass=2
 mkdir -p build-logs
 timed_pass() {  # <pass>: runs it, then notes how long it took in its log
   local start=$SECONDS rc=0

@@ -104,9 +104,18 @@ void group_twiddles(const GroupTwiddles& g) {
     const long long near_count = 1LL << g.qbits;
     for (int l = 0; l < 4; ++l) {
         const long long j = g.j0 + l;
-        for (long long kl = 0; kl < near_count; ++kl) root_at<HardFma>(*g.roots, j * kl, g.dir, g.near[kl].r[l], g.near[kl].i[l]);
-        for (long long kh = 0; kh < g.far_count; ++kh)
-            root_at<HardFma>(*g.roots, j * (kh << g.qbits), g.dir, g.far[kh].r[l], g.far[kh].i[l]);
+        // Through locals: a vector lane cannot bind to a reference.
+        double re, im;
+        for (long long kl = 0; kl < near_count; ++kl) {
+            root_at<HardFma>(*g.roots, j * kl, g.dir, re, im);
+            g.near[kl].r[l] = re;
+            g.near[kl].i[l] = im;
+        }
+        for (long long kh = 0; kh < g.far_count; ++kh) {
+            root_at<HardFma>(*g.roots, j * (kh << g.qbits), g.dir, re, im);
+            g.far[kh].r[l] = re;
+            g.far[kh].i[l] = im;
+        }
     }
 }
 

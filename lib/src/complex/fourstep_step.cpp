@@ -122,7 +122,7 @@ class FourStepStep final : public Step {
 public:
     FourStepStep(long long n, long long n1, int dir, const Engine& sub1, const Engine& sub2, int threads,
                  const SharedRoots::Entry* roots)
-        : n_(n), n1_(n1), n2_(n / n1), dir_(dir), threads_(threads < 1 ? 1 : threads), sub1_(sub1), sub2_(sub2),
+        : n1_(n1), n2_(n / n1), dir_(dir), threads_(threads < 1 ? 1 : threads), sub1_(sub1), sub2_(sub2),
           shared_(roots), map_(n1, n / n1) {
         split_ = {roots->value.hi.data(), roots->value.lo.data(), roots->value.sbits};
         qbits_ = ceil_log2(n2_) / 2;
@@ -297,7 +297,7 @@ private:
         }
     }
 
-    long long n_, n1_, n2_;
+    long long n1_, n2_;
     int dir_, threads_;
     const Engine& sub1_;
     const Engine& sub2_;

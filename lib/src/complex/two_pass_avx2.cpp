@@ -6,8 +6,7 @@
 // the same unpack puts the results back as neighbours.
 #include <cstddef>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#pragma GCC target("avx2,fma")
+#if defined(__AVX2__) && defined(__FMA__) && !defined(VREK_PORTABLE_KERNELS)
 #define VREK_ISA isa_avx2
 #include <immintrin.h>
 
