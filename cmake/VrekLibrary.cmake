@@ -44,6 +44,21 @@ endfunction()
 # chosen at run time, and is the only code compiled for that instruction set.
 # Without those flags (portable build, other processors) such a file
 # compiles its portable fallback.
+# The generated codelets are straight-line register code over arrays their
+# callers own (and the callers are instrumented); under the sanitizers they
+# took tens of minutes to compile, so sanitizer builds leave them plain.
+function(vrek_unsanitized_codelets target)
+  if(NOT (VREK_SANITIZE OR VREK_FUZZ OR VREK_TSAN))
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "(codelets|two_pass)_[a-z0-9]+\\.cpp$")
+      set_property(SOURCE ${source} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=all)
+    endif()
+  endforeach()
+endfunction()
+
 function(vrek_mark_simd_sources target)
   if(NOT VREK_AVX2_FLAGS)
     return()
@@ -70,6 +85,7 @@ function(vrek_add_library name)
   target_include_directories(${name}_objects PUBLIC ${public_include} PRIVATE ${src} ${src}/support)
   target_link_libraries(${name}_objects PRIVATE vrek_link_needs ${arg_DEPENDS} ${arg_LINK})
   vrek_mark_simd_sources(${name}_objects)
+  vrek_unsanitized_codelets(${name}_objects)
 
   add_library(${name} STATIC $<TARGET_OBJECTS:${name}_objects>)
   target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${public_include}>
