@@ -129,33 +129,37 @@ BENCHMARK(SmallSingle)
     ->UseRealTime()
     ->MinTime(0.2);
 
-// One thread-safe plan shared by the benchmark's threads, 256 transforms a
-// call; items per second is the throughput of all threads together.
+// One thread-safe plan shared by the benchmark's threads; items per second
+// is the throughput of all threads together.  Each thread transforms its
+// own arrays, `howmany` transforms a call: 256 (the arrays of 8 threads far
+// exceed the caches, so memory bandwidth bounds the scaling) or a count
+// whose arrays stay in the thread's own cache (the cost of sharing the plan
+// itself: scratch, locks, false sharing).
 vrek_plan g_shared = nullptr;
-int g_shared_n = 0;
 bool g_shared_real = false;
 
 void SharedThreadSafe(benchmark::State& st) {
     const int n = static_cast<int>(st.range(0));
     const bool real = st.range(1) != 0;
+    const int howmany = static_cast<int>(st.range(2));
     if (st.thread_index() == 0) {
         g_shared = real ? rvrek_create_plan(n, VREK_FORWARD, VREK_THREADSAFE)
                         : vrek_create_plan(n, VREK_FORWARD, VREK_THREADSAFE);
-        g_shared_n = n;
         g_shared_real = real;
     }
-    constexpr int kHowmany = 256;
-    std::vector<vrek_complex> in(static_cast<std::size_t>(n) * kHowmany, vrek_complex{0.25, -0.5}), out(in.size());
-    std::vector<double> rin(in.size(), 0.25), rout(in.size());
+    const std::size_t elems = static_cast<std::size_t>(n) * static_cast<std::size_t>(howmany);
+    std::vector<vrek_complex> in(elems, vrek_complex{0.25, -0.5}), out(elems);
+    std::vector<double> rin(elems, 0.25), rout(elems);
     for (auto _ : st) {
         if (real)
-            rvrek(g_shared, kHowmany, rin.data(), 1, n, rout.data(), 1, n);
+            rvrek(g_shared, howmany, rin.data(), 1, n, rout.data(), 1, n);
         else
-            vrek(g_shared, kHowmany, in.data(), 1, n, out.data(), 1, n);
+            vrek(g_shared, howmany, in.data(), 1, n, out.data(), 1, n);
         benchmark::ClobberMemory();
     }
-    st.SetItemsProcessed(st.iterations() * kHowmany);
-    st.SetLabel(std::string(real ? "real " : "complex ") + std::to_string(n) + " x256, shared thread-safe plan");
+    st.SetItemsProcessed(st.iterations() * howmany);
+    st.SetLabel(std::string(real ? "real " : "complex ") + std::to_string(n) + " x" + std::to_string(howmany) +
+                ", shared thread-safe plan");
     if (st.thread_index() == 0) {
         if (g_shared_real)
             rvrek_destroy_plan(g_shared);
@@ -165,9 +169,9 @@ void SharedThreadSafe(benchmark::State& st) {
     }
 }
 BENCHMARK(SharedThreadSafe)
-    ->Args({1024, 0})
-    ->Args({4096, 0})
-    ->Args({4096, 1})
+    ->ArgsProduct({{1024, 4096}, {0}, {2, 256}})
+    ->Args({4096, 1, 2})
+    ->Args({4096, 1, 256})
     ->ThreadRange(1, 8)
     ->UseRealTime()
     ->MinTime(0.3);
