@@ -62,31 +62,9 @@ Bench make_bench(int n, vrek_complex* in, int istride, vrek_complex* out, int os
     return b;
 }
 
-// Timing rounds last at least this long, and all of a measurement about
-// this many runs of the estimate (at least kMinBudget seconds), so that the
-// planning of a small size costs milliseconds.
-constexpr double kRunsPerMeasurement = 16.0;
-constexpr double kMinBudget = 1.5e-3;
-
 void run_calls(vrek_plan p, const Bench& b, int reps) {
     const int n = p->n;
     for (int r = 0; r < reps; ++r) vrek(p, 1, b.in, b.istride, n * b.istride, b.out, b.ostride, n * b.ostride);
-}
-
-double one_call_seconds(vrek_plan p, const Bench& b) {
-    run_calls(p, b, 1);
-    const double t0 = seconds_now();
-    run_calls(p, b, 1);
-    return seconds_now() - t0;
-}
-
-TimingBudget budget_for(double single_seconds, double least = kMinBudget) {
-    TimingBudget budget;
-    budget.seconds = std::max(least, kRunsPerMeasurement * single_seconds);
-    // Long transforms: each round is already long enough to read the clock
-    // well, and the warm-up run counts as a first reading.
-    if (single_seconds > 1e-3) budget.min_rounds = 2;
-    return budget;
 }
 
 // The batch that the batching choice is timed on spans about this many bytes,
@@ -115,11 +93,9 @@ void measure_batching(ComplexPlan* p) {
         p->lanes = i == 0 ? lanes : 1;
         for (int r = 0; r < reps; ++r) vrek(handle, howmany, in, stride, dist, out, stride, dist);
     };
-    p->lanes = lanes;
-    const double t0 = seconds_now();
-    vrek(handle, howmany, in, stride, dist, out, stride, dist);
-    Vector<double> t = time_interleaved(2, run, budget_for(seconds_now() - t0, kMinBudget / 3));
-    p->lanes = pick_fastest(t, 0) == 0 ? lanes : 1;
+    TimingBudget budget;
+    budget.least_seconds /= 3;
+    p->lanes = fastest_alternative(2, run, 0, budget) == 0 ? lanes : 1;
     vrek_free(buf);
 }
 
@@ -141,16 +117,18 @@ ComplexPlan* measure(int n, int dir, int flags, vrek_complex* in, int istride, v
     if (built.size() > 1) {
         Bench bench = make_bench(n, in, istride, out, ostride);
         auto run = [&](int i, int reps) { run_calls(reinterpret_cast<vrek_plan>(built[i]), bench, reps); };
-        const double single = one_call_seconds(reinterpret_cast<vrek_plan>(built[0]), bench);
-        Vector<double> t = time_interleaved(static_cast<int>(built.size()), run, budget_for(single));
         // The estimate, built first, stays unless another is clearly faster.
-        best = built[pick_fastest(t, 0)];
+        best = built[fastest_alternative(static_cast<int>(built.size()), run, 0)];
         vrek_free(bench.owned);
     }
     for (ComplexPlan* p : built)
         if (p != best) destroy_plan_record(p);
     measure_batching(best);
     return best;
+}
+
+wisdom::Key key_for(int n, int dir, int flags) {
+    return wisdom::make_key("cplx", n, dir, flags & kWisdomFlagBits);
 }
 
 ComplexPlan* from_wisdom(const wisdom::Key& key, int dir, int flags, bool unit_stride) {
@@ -167,11 +145,22 @@ bool acceptable_recipe(const Recipe& r, long long n) {
     return recipe_solves(r, n) && within_planned_cost(r, estimate_recipe(n));
 }
 
+bool same_complex_plan(vrek_plan a, vrek_plan b) {
+    const ComplexPlan* x = complex_plan_of(a);
+    const ComplexPlan* y = complex_plan_of(b);
+    return x->engine == y->engine && x->lanes == y->lanes;
+}
+
+void remember_complex_plan(vrek_plan p, int flags) {
+    const ComplexPlan* c = complex_plan_of(p);
+    wisdom::record(key_for(c->pub.n, c->pub.dir, flags), recipe_to_text(c->engine->recipe));
+}
+
 vrek_plan create_complex_plan(int n, int dir, int flags, vrek_complex* in, int istride, vrek_complex* out,
                               int ostride, bool unit_stride) {
     if (n < 1 || (dir != VREK_FORWARD && dir != VREK_BACKWARD)) return nullptr;
     const bool wise = (flags & VREK_USE_WISDOM) != 0;
-    wisdom::Key key = wisdom::make_key("cplx", n, dir, flags & kWisdomFlagBits);
+    wisdom::Key key = key_for(n, dir, flags);
     ComplexPlan* p = wise ? from_wisdom(key, dir, flags, unit_stride) : nullptr;
     if (!p) {
         if (flags & VREK_MEASURE) {
