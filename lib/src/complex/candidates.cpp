@@ -328,7 +328,7 @@ Vector<Recipe> candidate_recipes(long long n, int limit) {
     }
     // Candidates the model puts far behind the estimate rarely win and can
     // cost more to build than the whole measurement.
-    const double bound = 1.5 * recipe_cost(list[0]);
+    const double bound = 2.0 * recipe_cost(list[0]);
     Vector<Recipe> kept;
     for (Recipe& r : list)
         if (recipe_cost(r) <= bound) kept.push_back(static_cast<Recipe&&>(r));
