@@ -93,7 +93,9 @@ void measure_batching(ComplexPlan* p) {
         p->lanes = i == 0 ? lanes : 1;
         for (int r = 0; r < reps; ++r) vrek(handle, howmany, in, stride, dist, out, stride, dist);
     };
+    // Two alternatives, each a batch of several transforms: fewer runs decide.
     TimingBudget budget;
+    budget.runs = 6.0;
     budget.least_seconds /= 3;
     p->lanes = fastest_alternative(2, run, 0, budget) == 0 ? lanes : 1;
     vrek_free(buf);

@@ -30,7 +30,7 @@ struct TimingBudget {
 
 // Runs that take longer than this read the clock well on their own: their
 // warm-up counts as a first reading, and two rounds more suffice.
-constexpr double kLongRunSeconds = 1e-3;
+constexpr double kLongRunSeconds = 2.5e-4;
 
 inline double seconds_now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
