@@ -8,6 +8,7 @@
 #include "complex_plan.h"
 #include "interleaved_timing.h"
 #include "recipe_cost.h"
+#include "timing_arrays.h"
 #include "wisdom_store.h"
 
 namespace vrk::cx {
@@ -41,30 +42,9 @@ ComplexPlan* build_plan(const Recipe& r, int dir, int flags, bool unit_stride) {
     return p;
 }
 
-// Where candidates are timed: the caller's arrays, or arrays of our own.
-struct Bench {
-    vrek_complex* in;
-    vrek_complex* out;
-    int istride, ostride;
-    vrek_complex* owned = nullptr;
-};
-
-Bench make_bench(int n, vrek_complex* in, int istride, vrek_complex* out, int ostride) {
-    Bench b{in, out, istride, ostride};
-    if (!in || istride < 1 || (out && ostride < 1)) {
-        b.owned = static_cast<vrek_complex*>(vrek_malloc(2 * static_cast<std::size_t>(n) * sizeof(vrek_complex)));
-        b.in = b.owned;
-        b.out = b.owned + n;
-        b.istride = b.ostride = 1;
-    }
-    // Deterministic, ordinary values: no denormals, nothing drawn from rand().
-    for (long long j = 0; j < n; ++j) b.in[j * b.istride] = {0.25 + 0.001 * static_cast<double>(j % 97), -0.5};
-    return b;
-}
-
-void run_calls(vrek_plan p, const Bench& b, int reps) {
+void run_calls(vrek_plan p, const TimingArrays& a, int reps) {
     const int n = p->n;
-    for (int r = 0; r < reps; ++r) vrek(p, 1, b.in, b.istride, n * b.istride, b.out, b.ostride, n * b.ostride);
+    for (int r = 0; r < reps; ++r) vrek(p, 1, a.in, a.istride, n * a.istride, a.out, a.ostride, n * a.ostride);
 }
 
 // The batch that the batching choice is timed on spans about this many bytes,
@@ -87,7 +67,7 @@ void measure_batching(ComplexPlan* p) {
     auto* buf = static_cast<vrek_complex*>(vrek_malloc(2 * static_cast<std::size_t>(span) * sizeof(vrek_complex)));
     vrek_complex* in = buf;
     vrek_complex* out = buf + span;
-    for (long long j = 0; j < span; ++j) in[j] = {0.25 + 0.001 * static_cast<double>(j % 89), 0.5};
+    fill_ordinary(in, span);
     vrek_plan handle = reinterpret_cast<vrek_plan>(p);
     auto run = [&](int i, int reps) {
         p->lanes = i == 0 ? lanes : 1;
@@ -117,11 +97,10 @@ ComplexPlan* measure(int n, int dir, int flags, vrek_complex* in, int istride, v
     if (built.empty()) return nullptr;
     ComplexPlan* best = built[0];
     if (built.size() > 1) {
-        Bench bench = make_bench(n, in, istride, out, ostride);
-        auto run = [&](int i, int reps) { run_calls(reinterpret_cast<vrek_plan>(built[i]), bench, reps); };
+        TimingArrays arrays(n, in, istride, out, ostride);
+        auto run = [&](int i, int reps) { run_calls(reinterpret_cast<vrek_plan>(built[i]), arrays, reps); };
         // The estimate, built first, stays unless another is clearly faster.
         best = built[fastest_alternative(static_cast<int>(built.size()), run, 0)];
-        vrek_free(bench.owned);
     }
     for (ComplexPlan* p : built)
         if (p != best) destroy_plan_record(p);

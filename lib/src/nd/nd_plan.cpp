@@ -7,6 +7,7 @@
 #include "memory.h"
 #include "nd/axis_engine.h"
 #include "nd/nd_plan.h"
+#include "timing_arrays.h"
 #include "threads.h"
 
 namespace {
@@ -111,29 +112,6 @@ bool same_sub_plans(vreknd_plan a, vreknd_plan b) {
     return true;
 }
 
-// Runs p once on the caller's arrays when it gave them, else on arrays of
-// our own.
-struct Workload {
-    vrek_complex* in;
-    int istride;
-    vrek_complex* out;
-    int ostride;
-    vrek_complex* owned = nullptr;
-};
-
-Workload make_workload(std::int64_t total, int flags, const Arrays& arrays) {
-    Workload w{arrays.in, arrays.istride, arrays.out, arrays.ostride};
-    if (!arrays.given || !arrays.in || arrays.istride < 1 || (arrays.out && arrays.ostride < 1)) {
-        const bool in_place = (flags & VREK_IN_PLACE) != 0;
-        const std::size_t count = static_cast<std::size_t>(total) * (in_place ? 1 : 2);
-        w.owned = static_cast<vrek_complex*>(vrek_malloc(count * sizeof(vrek_complex)));
-        w = Workload{w.owned, 1, in_place ? nullptr : w.owned + total, 1, w.owned};
-        // Ordinary values: no denormals.
-        for (std::int64_t j = 0; j < total; ++j) w.in[j] = {0.25 + 0.001 * static_cast<double>(j % 97), -0.5};
-    }
-    return w;
-}
-
 // MEASURE's sub-plans were timed one transform at a time; the plan they
 // make is kept only if it runs the whole array at least as fast as the plan
 // ESTIMATE makes.  The sub-plans kept are what wisdom then holds.
@@ -145,10 +123,9 @@ vreknd_plan create_measured(int rank, const int* n, int dir, int flags, const Ar
         destroy(estimated);
         return measured;
     }
-    Workload w = make_workload(measured->total, flags, arrays);
+    vrk::TimingArrays w(measured->total, arrays.in, arrays.istride, arrays.out, arrays.ostride);
     auto run = [&](vreknd_plan p) { vreknd(p, 1, w.in, w.istride, 0, w.out, w.ostride, 0); };
     vreknd_plan kept = vrk::keep_faster(measured, estimated, run, destroy);
-    vrek_free(w.owned);
     if (kept != measured && (flags & VREK_USE_WISDOM))
         for (int k = 0; k < kept->nplans; ++k) vrk::cx::remember_complex_plan(kept->plans[k], flags & kSubPlanFlags);
     return kept;

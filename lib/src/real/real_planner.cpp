@@ -12,6 +12,7 @@
 #include "real_plan.h"
 #include "recipe_cost.h"
 #include "split.h"
+#include "timing_arrays.h"
 #include <vrek/rvrek.h>
 #include "wisdom_store.h"
 
@@ -174,11 +175,12 @@ RealPlan* keep_faster_than_estimate(RealPlan* measured, int dir, int flags) {
         return measured;
     }
     RealPlan* estimated = assemble(n, dir, flags, measured->chunk, measured->group, sub);
-    double* line = static_cast<double*>(vrek_malloc(2 * sizeof(double) * static_cast<std::size_t>(n)));
-    for (int j = 0; j < 2 * n; ++j) line[j] = 0.25 + 0.001 * static_cast<double>(j % 97);
-    auto run = [&](RealPlan* p) { rvrek(handle_of(p), 1, line, 1, n, line + n, 1, n); };
+    // A line of n reals in and one out, each within (n + 1) / 2 complex values.
+    TimingArrays arrays((n + 1) / 2, nullptr, 0, nullptr, 0);
+    double* in = reinterpret_cast<double*>(arrays.in);
+    double* out = reinterpret_cast<double*>(arrays.out);
+    auto run = [&](RealPlan* p) { rvrek(handle_of(p), 1, in, 1, n, out, 1, n); };
     RealPlan* kept = keep_faster(measured, estimated, run, destroy_plan);
-    vrek_free(line);
     if (kept == estimated && (flags & VREK_USE_WISDOM)) cx::remember_complex_plan(kept->sub, flags & kSubFlagMask);
     return kept;
 }
