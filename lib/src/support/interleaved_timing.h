@@ -19,7 +19,7 @@ struct TimingBudget {
     // All rounds together, after the warm-up, last about this many runs of
     // the first alternative, and at least least_seconds.
     double runs = 16.0;
-    double least_seconds = 1e-3;
+    double least_seconds = 7.5e-4;
     double most_seconds = 0.06;  // long runs: the minimum of rounds decides within this
     int min_rounds = 3;
     int max_rounds = 9;
@@ -37,9 +37,10 @@ inline double seconds_now() {
 }
 
 // run(i, reps) runs alternative i reps times.  Returns the best time per run
-// of each alternative (alternatives that dropped out keep the best they had).
+// of each alternative (alternatives that dropped out keep the best they had;
+// `keep`, the one the others must beat, never drops out).
 template <class Run>
-Vector<double> time_interleaved(int count, Run&& run, const TimingBudget& budget) {
+Vector<double> time_interleaved(int count, Run&& run, const TimingBudget& budget, int keep = -1) {
     Vector<double> best(static_cast<std::size_t>(count), 1e300);
     Vector<int> reps(static_cast<std::size_t>(count), 1);
     Vector<char> alive(static_cast<std::size_t>(count), 1);
@@ -72,7 +73,7 @@ Vector<double> time_interleaved(int count, Run&& run, const TimingBudget& budget
         const double factor = round + 1 >= min_rounds ? budget.drop_factor : budget.early_drop_factor;
         const double fastest = *std::min_element(best.begin(), best.end());
         for (int i = 0; i < count; ++i)
-            if (best[i] > factor * fastest) alive[i] = 0;
+            if (i != keep && best[i] > factor * fastest) alive[i] = 0;
     }
     return best;
 }
@@ -86,11 +87,19 @@ inline int pick_fastest(const Vector<double>& times, int preferred, double margi
     return times[best] < (1.0 - margin) * times[preferred] ? best : preferred;
 }
 
-// Times the alternatives and picks one, as the two functions above do.
+// Times the alternatives and picks one, as the two functions above do.  An
+// alternative that beats `preferred` must beat it again in rounds of their
+// own: a burst of noise that favoured it once rarely does so twice.
 template <class Run>
 int fastest_alternative(int count, Run&& run, int preferred, const TimingBudget& budget = {}) {
     if (count < 2) return 0;
-    return pick_fastest(time_interleaved(count, run, budget), preferred);
+    const int best = pick_fastest(time_interleaved(count, run, budget, preferred), preferred);
+    if (best == preferred) return best;
+    const int pair[2] = {preferred, best};
+    auto duel = [&](int i, int reps) { run(pair[i], reps); };
+    TimingBudget again = budget;
+    again.least_seconds /= 2;
+    return pick_fastest(time_interleaved(2, duel, again, 0), 0) == 1 ? best : preferred;
 }
 
 }  // namespace vrk
