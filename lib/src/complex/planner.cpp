@@ -8,6 +8,7 @@
 #include "complex_plan.h"
 #include "interleaved_timing.h"
 #include "recipe_cost.h"
+#include "timing_arrays.h"
 #include "wisdom_store.h"
 
 namespace vrk::cx {
@@ -41,52 +42,9 @@ ComplexPlan* build_plan(const Recipe& r, int dir, int flags, bool unit_stride) {
     return p;
 }
 
-// Where candidates are timed: the caller's arrays, or arrays of our own.
-struct Bench {
-    vrek_complex* in;
-    vrek_complex* out;
-    int istride, ostride;
-    vrek_complex* owned = nullptr;
-};
-
-Bench make_bench(int n, vrek_complex* in, int istride, vrek_complex* out, int ostride) {
-    Bench b{in, out, istride, ostride};
-    if (!in || istride < 1 || (out && ostride < 1)) {
-        b.owned = static_cast<vrek_complex*>(vrek_malloc(2 * static_cast<std::size_t>(n) * sizeof(vrek_complex)));
-        b.in = b.owned;
-        b.out = b.owned + n;
-        b.istride = b.ostride = 1;
-    }
-    // Deterministic, ordinary values: no denormals, nothing drawn from rand().
-    for (long long j = 0; j < n; ++j) b.in[j * b.istride] = {0.25 + 0.001 * static_cast<double>(j % 97), -0.5};
-    return b;
-}
-
-// Timing rounds last at least this long, and all of a measurement about
-// this many runs of the estimate (at least kMinBudget seconds), so that the
-// planning of a small size costs milliseconds.
-constexpr double kRunsPerMeasurement = 16.0;
-constexpr double kMinBudget = 1.5e-3;
-
-void run_calls(vrek_plan p, const Bench& b, int reps) {
+void run_calls(vrek_plan p, const TimingArrays& a, int reps) {
     const int n = p->n;
-    for (int r = 0; r < reps; ++r) vrek(p, 1, b.in, b.istride, n * b.istride, b.out, b.ostride, n * b.ostride);
-}
-
-double one_call_seconds(vrek_plan p, const Bench& b) {
-    run_calls(p, b, 1);
-    const double t0 = seconds_now();
-    run_calls(p, b, 1);
-    return seconds_now() - t0;
-}
-
-TimingBudget budget_for(double single_seconds, double least = kMinBudget) {
-    TimingBudget budget;
-    budget.seconds = std::max(least, kRunsPerMeasurement * single_seconds);
-    // Long transforms: each round is already long enough to read the clock
-    // well, and the warm-up run counts as a first reading.
-    if (single_seconds > 1e-3) budget.min_rounds = 2;
-    return budget;
+    for (int r = 0; r < reps; ++r) vrek(p, 1, a.in, a.istride, n * a.istride, a.out, a.ostride, n * a.ostride);
 }
 
 // The batch that the batching choice is timed on spans about this many bytes,
@@ -109,17 +67,17 @@ void measure_batching(ComplexPlan* p) {
     auto* buf = static_cast<vrek_complex*>(vrek_malloc(2 * static_cast<std::size_t>(span) * sizeof(vrek_complex)));
     vrek_complex* in = buf;
     vrek_complex* out = buf + span;
-    for (long long j = 0; j < span; ++j) in[j] = {0.25 + 0.001 * static_cast<double>(j % 89), 0.5};
+    fill_ordinary(in, span);
     vrek_plan handle = reinterpret_cast<vrek_plan>(p);
     auto run = [&](int i, int reps) {
         p->lanes = i == 0 ? lanes : 1;
         for (int r = 0; r < reps; ++r) vrek(handle, howmany, in, stride, dist, out, stride, dist);
     };
-    p->lanes = lanes;
-    const double t0 = seconds_now();
-    vrek(handle, howmany, in, stride, dist, out, stride, dist);
-    Vector<double> t = time_interleaved(2, run, budget_for(seconds_now() - t0, kMinBudget / 3));
-    p->lanes = pick_fastest(t, 0) == 0 ? lanes : 1;
+    // Two alternatives, each a batch of several transforms: fewer runs decide.
+    TimingBudget budget;
+    budget.runs = 6.0;
+    budget.least_seconds /= 3;
+    p->lanes = fastest_alternative(2, run, 0, budget) == 0 ? lanes : 1;
     vrek_free(buf);
 }
 
@@ -139,18 +97,19 @@ ComplexPlan* measure(int n, int dir, int flags, vrek_complex* in, int istride, v
     if (built.empty()) return nullptr;
     ComplexPlan* best = built[0];
     if (built.size() > 1) {
-        Bench bench = make_bench(n, in, istride, out, ostride);
-        auto run = [&](int i, int reps) { run_calls(reinterpret_cast<vrek_plan>(built[i]), bench, reps); };
-        const double single = one_call_seconds(reinterpret_cast<vrek_plan>(built[0]), bench);
-        Vector<double> t = time_interleaved(static_cast<int>(built.size()), run, budget_for(single));
+        TimingArrays arrays(n, in, istride, out, ostride);
+        auto run = [&](int i, int reps) { run_calls(reinterpret_cast<vrek_plan>(built[i]), arrays, reps); };
         // The estimate, built first, stays unless another is clearly faster.
-        best = built[pick_fastest(t, 0)];
-        vrek_free(bench.owned);
+        best = built[fastest_alternative(static_cast<int>(built.size()), run, 0)];
     }
     for (ComplexPlan* p : built)
         if (p != best) destroy_plan_record(p);
     measure_batching(best);
     return best;
+}
+
+wisdom::Key key_for(int n, int dir, int flags) {
+    return wisdom::make_key("cplx", n, dir, flags & kWisdomFlagBits);
 }
 
 ComplexPlan* from_wisdom(const wisdom::Key& key, int dir, int flags, bool unit_stride) {
@@ -167,11 +126,22 @@ bool acceptable_recipe(const Recipe& r, long long n) {
     return recipe_solves(r, n) && within_planned_cost(r, estimate_recipe(n));
 }
 
+bool same_complex_plan(vrek_plan a, vrek_plan b) {
+    const ComplexPlan* x = complex_plan_of(a);
+    const ComplexPlan* y = complex_plan_of(b);
+    return x->engine == y->engine && x->lanes == y->lanes;
+}
+
+void remember_complex_plan(vrek_plan p, int flags) {
+    const ComplexPlan* c = complex_plan_of(p);
+    wisdom::record(key_for(c->pub.n, c->pub.dir, flags), recipe_to_text(c->engine->recipe));
+}
+
 vrek_plan create_complex_plan(int n, int dir, int flags, vrek_complex* in, int istride, vrek_complex* out,
                               int ostride, bool unit_stride) {
     if (n < 1 || (dir != VREK_FORWARD && dir != VREK_BACKWARD)) return nullptr;
     const bool wise = (flags & VREK_USE_WISDOM) != 0;
-    wisdom::Key key = wisdom::make_key("cplx", n, dir, flags & kWisdomFlagBits);
+    wisdom::Key key = key_for(n, dir, flags);
     ComplexPlan* p = wise ? from_wisdom(key, dir, flags, unit_stride) : nullptr;
     if (!p) {
         if (flags & VREK_MEASURE) {

@@ -20,4 +20,11 @@ bool acceptable_recipe(const Recipe& r, long long n);
 vrek_plan create_complex_plan(int n, int dir, int flags, vrek_complex* in, int istride, vrek_complex* out,
                               int ostride, bool unit_stride = false);
 
+// Do a and b run alike: the same engine, batched the same way?
+bool same_complex_plan(vrek_plan a, vrek_plan b);
+
+// Records p's recipe as wisdom for its length and direction under flags
+// (the plan that composed plans kept, which may not be the one measured).
+void remember_complex_plan(vrek_plan p, int flags);
+
 }  // namespace vrk::cx

@@ -1,10 +1,9 @@
 #include "roots.h"
 
 #include <cmath>
-#include <mutex>
-#include <unordered_map>
 
 #include "memory.h"
+#include "shared_tables.h"
 
 namespace vrk::cx {
 
@@ -50,53 +49,20 @@ void fill_roots(C* R, long long n) {
 
 }  // namespace
 
-struct RootTableCache {
-    using Map = std::unordered_map<long long, RootTable*, std::hash<long long>, std::equal_to<long long>,
-                                   Allocator<std::pair<const long long, RootTable*>>>;
-    static Map& map() {
-        static Map m;
-        return m;
-    }
-    static std::mutex& mutex() {
-        static std::mutex mu;
-        return mu;
-    }
-};
+using SharedRoots = SharedTables<RootTable, long long>;
 
 const RootTable* RootTable::acquire(long long n) {
-    {
-        std::lock_guard<std::mutex> lock(RootTableCache::mutex());
-        auto it = RootTableCache::map().find(n);
-        if (it != RootTableCache::map().end()) {
-            ++it->second->refs_;
-            return it->second;
-        }
-    }
-    // Computed outside the lock; a concurrent builder of the same n loses.
-    C* roots = static_cast<C*>(vrek_malloc(static_cast<std::size_t>(n) * sizeof(C)));
-    fill_roots(roots, n);
-    std::lock_guard<std::mutex> lock(RootTableCache::mutex());
-    auto [it, inserted] = RootTableCache::map().try_emplace(n, nullptr);
-    if (!inserted) {
-        vrek_free(roots);
-        ++it->second->refs_;
-        return it->second;
-    }
-    it->second = make_object<RootTable>(RootTable(n, roots));
-    return it->second;
+    return &SharedRoots::acquire(n, [n](RootTable& t) {
+                t.n_ = n;
+                t.roots_ = static_cast<C*>(vrek_malloc(static_cast<std::size_t>(n) * sizeof(C)));
+                fill_roots(t.roots_, n);
+            })->value;
 }
 
 void RootTable::release(const RootTable* table) {
-    if (!table) return;
-    std::lock_guard<std::mutex> lock(RootTableCache::mutex());
-    auto& map = RootTableCache::map();
-    auto it = map.find(table->n_);
-    if (it == map.end() || it->second != table) return;
-    if (--it->second->refs_ > 0) return;
-    vrek_free(it->second->roots_);
-    destroy_object(it->second);
-    map.erase(it);
-    if (map.empty()) RootTableCache::Map().swap(map);  // give the bucket array back
+    if (table) SharedRoots::release(table->n_, table);
 }
+
+RootTable::~RootTable() { vrek_free(roots_); }
 
 }  // namespace vrk::cx

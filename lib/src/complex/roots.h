@@ -47,12 +47,15 @@ public:
     // R[k mod n] for any k >= 0.
     C at(long long k) const { return roots_[k % n_]; }
 
+    // Empty until acquire() fills it; the cache owns every table.
+    RootTable() = default;
+    RootTable(const RootTable&) = delete;
+    RootTable& operator=(const RootTable&) = delete;
+    ~RootTable();
+
 private:
-    RootTable(long long n, C* roots) : n_(n), roots_(roots) {}
-    long long n_;
-    C* roots_;
-    int refs_ = 1;
-    friend struct RootTableCache;
+    long long n_ = 0;
+    C* roots_ = nullptr;
 };
 
 }  // namespace vrk::cx

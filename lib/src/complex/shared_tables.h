@@ -1,6 +1,6 @@
 // Immutable tables shared by every step that needs the same ones (both
 // directions of a transform, or passes that coincide in several recipes),
-// found by a text key and freed with their last holder.
+// found by a key (text, or a length) and freed with their last holder.
 #pragma once
 
 #include <mutex>
@@ -11,19 +11,19 @@
 
 namespace vrk::cx {
 
-template <class T>
+template <class T, class Key = String>
 class SharedTables {
 public:
     struct Entry {
         T value;
-        String key;
+        Key key;
         int refs = 1;
     };
 
     // The entry of `key`, from the cache or built by build(T&) outside the
     // lock (a concurrent builder of the same key loses and frees its copy).
     template <class Build>
-    static const Entry* acquire(const String& key, Build build) {
+    static const Entry* acquire(const Key& key, Build build) {
         {
             std::lock_guard<std::mutex> lock(mutex());
             auto it = map().find(key);
@@ -45,23 +45,29 @@ public:
     }
 
     static void release(const Entry* e) {
-        if (!e) return;
+        if (e) release(e->key, &e->value);
+    }
+
+    // For holders that keep only the value: its entry is found by key.
+    static void release(const Key& key, const T* value) {
+        Entry* last = nullptr;
         {
             std::lock_guard<std::mutex> lock(mutex());
-            auto it = map().find(e->key);
-            if (it == map().end() || it->second != e || --it->second->refs > 0) return;
+            auto it = map().find(key);
+            if (it == map().end() || &it->second->value != value || --it->second->refs > 0) return;
+            last = it->second;
             map().erase(it);
             if (map().empty()) Map().swap(map());  // give the buckets back
         }
-        destroy_object(const_cast<Entry*>(e));
+        destroy_object(last);
     }
 
 private:
     struct KeyHash {
         std::size_t operator()(const String& s) const { return std::hash<std::string_view>{}(std::string_view(s)); }
+        std::size_t operator()(long long k) const { return std::hash<long long>{}(k); }
     };
-    using Map = std::unordered_map<String, Entry*, KeyHash, std::equal_to<String>,
-                                   Allocator<std::pair<const String, Entry*>>>;
+    using Map = std::unordered_map<Key, Entry*, KeyHash, std::equal_to<Key>, Allocator<std::pair<const Key, Entry*>>>;
     static Map& map() {
         static Map m;
         return m;

@@ -2,9 +2,12 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "complex/planner.h"
+#include "composed_choice.h"
 #include "memory.h"
 #include "nd/axis_engine.h"
 #include "nd/nd_plan.h"
+#include "timing_arrays.h"
 #include "threads.h"
 
 namespace {
@@ -102,6 +105,32 @@ vreknd_plan create(int rank, const int* n, int dir, int flags, const Arrays& arr
     return p;
 }
 
+bool same_sub_plans(vreknd_plan a, vreknd_plan b) {
+    if (a->nplans != b->nplans) return false;
+    for (int k = 0; k < a->nplans; ++k)
+        if (!vrk::cx::same_complex_plan(a->plans[k], b->plans[k])) return false;
+    return true;
+}
+
+// MEASURE's sub-plans were timed one transform at a time; the plan they
+// make is kept only if it runs the whole array at least as fast as the plan
+// ESTIMATE makes.  The sub-plans kept are what wisdom then holds.
+vreknd_plan create_measured(int rank, const int* n, int dir, int flags, const Arrays& arrays) {
+    vreknd_plan measured = create(rank, n, dir, flags, arrays);
+    if (!measured || !(flags & VREK_MEASURE)) return measured;
+    vreknd_plan estimated = create(rank, n, dir, flags & ~(VREK_MEASURE | VREK_USE_WISDOM), arrays);
+    if (estimated && same_sub_plans(measured, estimated)) {
+        destroy(estimated);
+        return measured;
+    }
+    vrk::TimingArrays w(measured->total, arrays.in, arrays.istride, arrays.out, arrays.ostride);
+    auto run = [&](vreknd_plan p) { vreknd(p, 1, w.in, w.istride, 0, w.out, w.ostride, 0); };
+    vreknd_plan kept = vrk::keep_faster(measured, estimated, run, destroy);
+    if (kept != measured && (flags & VREK_USE_WISDOM))
+        for (int k = 0; k < kept->nplans; ++k) vrk::cx::remember_complex_plan(kept->plans[k], flags & kSubPlanFlags);
+    return kept;
+}
+
 const int* dims2(int nx, int ny, int (&buf)[3]) {
     buf[0] = nx;
     buf[1] = ny;
@@ -120,7 +149,7 @@ const int* dims3(int nx, int ny, int nz, int (&buf)[3]) {
 extern "C" {
 
 vreknd_plan vreknd_create_plan(int rank, const int* n, int dir, int flags) {
-    return create(rank, n, dir, flags, Arrays{nullptr, 0, nullptr, 0, false});
+    return create_measured(rank, n, dir, flags, Arrays{nullptr, 0, nullptr, 0, false});
 }
 
 vreknd_plan vrek2d_create_plan(int nx, int ny, int dir, int flags) {
@@ -135,7 +164,7 @@ vreknd_plan vrek3d_create_plan(int nx, int ny, int nz, int dir, int flags) {
 
 vreknd_plan vreknd_create_plan_specific(int rank, const int* n, int dir, int flags, vrek_complex* in,
                                         int istride, vrek_complex* out, int ostride) {
-    return create(rank, n, dir, flags, Arrays{in, istride, out, ostride, true});
+    return create_measured(rank, n, dir, flags, Arrays{in, istride, out, ostride, true});
 }
 
 vreknd_plan vrek2d_create_plan_specific(int nx, int ny, int dir, int flags, vrek_complex* in, int istride,

@@ -8,9 +8,11 @@
 #include <new>
 
 #include "complex/planner.h"
+#include "composed_choice.h"
 #include "real_plan.h"
 #include "recipe_cost.h"
 #include "split.h"
+#include "timing_arrays.h"
 #include <vrek/rvrek.h>
 #include "wisdom_store.h"
 
@@ -123,19 +125,12 @@ void print_record(const PlanRecordBase* base) {
 
 Recipe recipe_of(const RealPlan& p) { return structure_recipe(static_cast<int>(p.n), p.chunk, p.group); }
 
-RealPlan* create_plan(int n, int dir, int flags) {
-    if (n < 1 || (dir != VREK_FORWARD && dir != VREK_BACKWARD)) return nullptr;
+namespace {
+
+// The plan of the given structure around sub (which it takes over), shown
+// to the hook.
+RealPlan* assemble(int n, int dir, int flags, i64 chunk, i64 group, vrek_plan sub) {
     const Algorithm algorithm = algorithm_for(n);
-    const i64 len = sub_length(algorithm, n);
-    i64 chunk, group;
-    default_structure(n, flags, chunk, group);
-    if (flags & VREK_USE_WISDOM) apply_wisdom(n, dir, flags, chunk, group);
-
-    // Called only on unit strides, so its scratch can skip the strided block.
-    vrek_plan sub = cx::create_complex_plan(static_cast<int>(len), dir, flags & kSubFlagMask, nullptr, 0, nullptr, 0,
-                                            true);
-    if (!sub) return nullptr;
-
     RealPlan* p = make_object<RealPlan>();
     p->base.pub = {n, 1, dir, flags};
     p->base.kind = PlanKind::real1d;
@@ -143,7 +138,7 @@ RealPlan* create_plan(int n, int dir, int flags) {
     p->base.threads = threads::count_in_force();
     p->algorithm = algorithm;
     p->n = n;
-    p->len = len;
+    p->len = sub_length(algorithm, n);
     p->chunk = chunk;
     p->group = group;
     p->sub = sub;
@@ -151,15 +146,56 @@ RealPlan* create_plan(int n, int dir, int flags) {
     p->split_twiddle = nullptr;
     p->scratch = nullptr;
     if (algorithm == Algorithm::half_length) {
-        const i64 count = len / 2 + 1;
+        const i64 count = p->len / 2 + 1;
         p->twiddle = static_cast<cx::C*>(vrek_malloc(sizeof(cx::C) * count));
         for (i64 k = 0; k < count; ++k) p->twiddle[k] = cx::unit_root(dir * k, n);
-        if (have_avx2_split() && !one_buffer(*p)) p->split_twiddle = make_split_twiddles(p->twiddle, len);
+        if (have_avx2_split() && !one_buffer(*p)) p->split_twiddle = make_split_twiddles(p->twiddle, p->len);
     }
     if (!thread_safe(*p))
         p->scratch = static_cast<vrek_complex*>(vrek_malloc(sizeof(vrek_complex) * scratch_elems(*p)));
 
     if (void (*hook)(rvrek_plan) = rvrek_plan_hook) hook(handle_of(p));
+    return p;
+}
+
+// Called only on unit strides, so its scratch can skip the strided block.
+vrek_plan make_sub_plan(int n, int dir, int flags) {
+    return cx::create_complex_plan(static_cast<int>(sub_length(algorithm_for(n), n)), dir, flags & kSubFlagMask,
+                                   nullptr, 0, nullptr, 0, true);
+}
+
+// The measured sub-plan was timed alone; around it the real plan is kept
+// only if it runs a real line at least as fast as the estimated one.
+RealPlan* keep_faster_than_estimate(RealPlan* measured, int dir, int flags) {
+    const int n = static_cast<int>(measured->n);
+    vrek_plan sub = make_sub_plan(n, dir, flags & ~(VREK_MEASURE | VREK_USE_WISDOM));
+    if (!sub) return measured;
+    if (cx::same_complex_plan(sub, measured->sub)) {
+        vrek_destroy_plan(sub);
+        return measured;
+    }
+    RealPlan* estimated = assemble(n, dir, flags, measured->chunk, measured->group, sub);
+    // A line of n reals in and one out, each within (n + 1) / 2 complex values.
+    TimingArrays arrays((n + 1) / 2, nullptr, 0, nullptr, 0);
+    double* in = reinterpret_cast<double*>(arrays.in);
+    double* out = reinterpret_cast<double*>(arrays.out);
+    auto run = [&](RealPlan* p) { rvrek(handle_of(p), 1, in, 1, n, out, 1, n); };
+    RealPlan* kept = keep_faster(measured, estimated, run, destroy_plan);
+    if (kept == estimated && (flags & VREK_USE_WISDOM)) cx::remember_complex_plan(kept->sub, flags & kSubFlagMask);
+    return kept;
+}
+
+}  // namespace
+
+RealPlan* create_plan(int n, int dir, int flags) {
+    if (n < 1 || (dir != VREK_FORWARD && dir != VREK_BACKWARD)) return nullptr;
+    i64 chunk, group;
+    default_structure(n, flags, chunk, group);
+    if (flags & VREK_USE_WISDOM) apply_wisdom(n, dir, flags, chunk, group);
+    vrek_plan sub = make_sub_plan(n, dir, flags);
+    if (!sub) return nullptr;
+    RealPlan* p = assemble(n, dir, flags, chunk, group, sub);
+    if (flags & VREK_MEASURE) p = keep_faster_than_estimate(p, dir, flags);
 
     if ((flags & VREK_USE_WISDOM) && (flags & VREK_MEASURE))
         wisdom::record(key_for(n, dir, flags), recipe_to_text(recipe_of(*p)));

@@ -2,9 +2,10 @@
 // warmed up, then all are timed in rounds, interleaved (the order rotates
 // from round to round, so that a burst of noise hits them alike), each round
 // long enough to read the clock well.  An alternative's figure is its
-// fastest round: noise only ever adds time.  Alternatives clearly slower
-// than the best drop out after a few rounds, and the rounds stop when the
-// budget is spent (but never before the minimum number of rounds).
+// fastest round: noise only ever adds time.  Alternatives far slower than
+// the best drop out after the first round, those clearly slower after a few
+// rounds, and the rounds stop when the budget is spent (but never before
+// the minimum number of rounds).
 #pragma once
 
 #include <algorithm>
@@ -15,21 +16,31 @@
 namespace vrk {
 
 struct TimingBudget {
-    double seconds;        // for all rounds together, after the warm-up
+    // All rounds together, after the warm-up, last about this many runs of
+    // the first alternative, and at least least_seconds.
+    double runs = 16.0;
+    double least_seconds = 7.5e-4;
+    double most_seconds = 0.06;  // long runs: the minimum of rounds decides within this
     int min_rounds = 3;
     int max_rounds = 9;
     double round_seconds = 5e-5;  // least length of one alternative's round
     double drop_factor = 1.3;     // after min_rounds, slower than this times the best: dropped
+    double early_drop_factor = 1.6;  // the same after the first round
 };
+
+// Runs that take longer than this read the clock well on their own: their
+// warm-up counts as a first reading, and two rounds more suffice.
+constexpr double kLongRunSeconds = 2.5e-4;
 
 inline double seconds_now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // run(i, reps) runs alternative i reps times.  Returns the best time per run
-// of each alternative (alternatives that dropped out keep the best they had).
+// of each alternative (alternatives that dropped out keep the best they had;
+// `keep`, the one the others must beat, never drops out).
 template <class Run>
-Vector<double> time_interleaved(int count, Run&& run, const TimingBudget& budget) {
+Vector<double> time_interleaved(int count, Run&& run, const TimingBudget& budget, int keep = -1) {
     Vector<double> best(static_cast<std::size_t>(count), 1e300);
     Vector<int> reps(static_cast<std::size_t>(count), 1);
     Vector<char> alive(static_cast<std::size_t>(count), 1);
@@ -47,9 +58,11 @@ Vector<double> time_interleaved(int count, Run&& run, const TimingBudget& budget
         best[i] = single;  // a first reading, replaced by any faster round
         while (reps[i] < 100000 && single * reps[i] < budget.round_seconds) reps[i] *= 2;
     }
+    const double seconds = std::max(budget.least_seconds, std::min(budget.most_seconds, budget.runs * best[0]));
+    const int min_rounds = best[0] > kLongRunSeconds ? std::min(budget.min_rounds, 2) : budget.min_rounds;
     const double start = seconds_now();
     for (int round = 0; round < budget.max_rounds; ++round) {
-        if (round >= budget.min_rounds && seconds_now() - start > budget.seconds) break;
+        if (round >= min_rounds && seconds_now() - start > seconds) break;
         for (int k = 0; k < count; ++k) {
             const int i = (k + round) % count;
             if (!alive[i]) continue;
@@ -57,11 +70,10 @@ Vector<double> time_interleaved(int count, Run&& run, const TimingBudget& budget
             run(i, reps[i]);
             best[i] = std::min(best[i], (seconds_now() - t0) / reps[i]);
         }
-        if (round + 1 >= budget.min_rounds) {
-            const double fastest = *std::min_element(best.begin(), best.end());
-            for (int i = 0; i < count; ++i)
-                if (best[i] > budget.drop_factor * fastest) alive[i] = 0;
-        }
+        const double factor = round + 1 >= min_rounds ? budget.drop_factor : budget.early_drop_factor;
+        const double fastest = *std::min_element(best.begin(), best.end());
+        for (int i = 0; i < count; ++i)
+            if (i != keep && best[i] > factor * fastest) alive[i] = 0;
     }
     return best;
 }
@@ -73,6 +85,21 @@ inline int pick_fastest(const Vector<double>& times, int preferred, double margi
     for (int i = 0; i < static_cast<int>(times.size()); ++i)
         if (times[i] < times[best]) best = i;
     return times[best] < (1.0 - margin) * times[preferred] ? best : preferred;
+}
+
+// Times the alternatives and picks one, as the two functions above do.  An
+// alternative that beats `preferred` must beat it again in rounds of their
+// own: a burst of noise that favoured it once rarely does so twice.
+template <class Run>
+int fastest_alternative(int count, Run&& run, int preferred, const TimingBudget& budget = {}) {
+    if (count < 2) return 0;
+    const int best = pick_fastest(time_interleaved(count, run, budget, preferred), preferred);
+    if (best == preferred) return best;
+    const int pair[2] = {preferred, best};
+    auto duel = [&](int i, int reps) { run(pair[i], reps); };
+    TimingBudget again = budget;
+    again.least_seconds /= 2;
+    return pick_fastest(time_interleaved(2, duel, again, 0), 0) == 1 ? best : preferred;
 }
 
 }  // namespace vrk

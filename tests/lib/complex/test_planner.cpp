@@ -143,6 +143,29 @@ TEST(Wisdom, RecordedByMeasureAndReadBack) {
     vrek_forget_wisdom();
 }
 
+// A multi-dimensional MEASURE plan keeps the sub-plans that ran its whole
+// array faster, which may be ESTIMATE's rather than those measured alone;
+// wisdom then holds the ones it kept.
+TEST(Wisdom, MultiDimensionalPlansRecordTheSubPlansTheyKeep) {
+    const std::vector<std::vector<int>> shapes = {{1024, 32}, {64, 64}, {12, 10, 16}};
+    for (const std::vector<int>& dims : shapes) {
+        vrek_forget_wisdom();
+        vreknd_plan p = vreknd_create_plan(static_cast<int>(dims.size()), dims.data(), VREK_FORWARD,
+                                           VREK_MEASURE | VREK_USE_WISDOM);
+        ASSERT_NE(p, nullptr);
+        testing::internal::CaptureStdout();
+        vreknd_print_plan(p);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        for (int n : dims) {
+            vrek_plan wise = vrek_create_plan(n, VREK_FORWARD, VREK_ESTIMATE | VREK_USE_WISDOM);
+            EXPECT_NE(printed.find(recipe_line(wise)), std::string::npos) << "n = " << n << "\n" << printed;
+            vrek_destroy_plan(wise);
+        }
+        vreknd_destroy_plan(p);
+    }
+    vrek_forget_wisdom();
+}
+
 TEST(Wisdom, ImportChecksComplexRecipes) {
     vrek_forget_wisdom();
     const char* bad[] = {

@@ -1,5 +1,6 @@
 // Plan creation: refused arguments, wrong plan kinds, the plan hook, wisdom
 // of kind "real", plan printing and memory returned.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -72,6 +73,8 @@ TEST(RealPlanning, HookSeesEveryOneDimensionalPlanIncludingRows) {
     rvreknd_plan q = rvrek3d_create_plan(3, 4, 10, VREK_BACKWARD, VREK_MEASURE);
     rvreknd_plan r = rvreknd_create_plan(1, std::vector<int>{9}.data(), VREK_FORWARD, 0);
     rvrek_plan_hook = nullptr;
+    // MEASURE may build a second plan of the rows to time against the first.
+    hooked_lengths.erase(std::unique(hooked_lengths.begin(), hooked_lengths.end()), hooked_lengths.end());
     EXPECT_EQ(hooked_lengths, (std::vector<int>{12, 10, 9}));
 
     // The plans still compute the transform.
@@ -150,6 +153,29 @@ TEST(RealWisdom, MeasuredPlansRecordAndWisdomChoosesTheStructure) {
     text = vrek_export_wisdom_to_string();
     EXPECT_NE(std::string(text).find("rhalf(48,3)"), std::string::npos) << text;
     vrek_free(text);
+    vrek_forget_wisdom();
+    vrek_check_memory_leaks();
+}
+
+// A MEASURE plan keeps the complex sub-plan that ran its real line faster,
+// which may be ESTIMATE's rather than the one measured alone; wisdom then
+// holds the one it kept.
+TEST(RealWisdom, MeasuredPlansRecordTheSubPlanTheyKeep) {
+    for (int n : {2048, 1000, 8192}) {
+        vrek_forget_wisdom();
+        rvrek_plan p = rvrek_create_plan(n, VREK_FORWARD, VREK_MEASURE | VREK_USE_WISDOM);
+        ASSERT_NE(p, nullptr);
+        const std::string printed = captured_plan_text(p, false);
+        vrek_plan wise = vrek_create_plan(n / 2, VREK_FORWARD, VREK_ESTIMATE | VREK_USE_WISDOM);
+        testing::internal::CaptureStdout();
+        vrek_print_plan(wise);
+        const std::string sub = testing::internal::GetCapturedStdout();
+        const std::size_t at = sub.find("recipe: ");
+        ASSERT_NE(at, std::string::npos) << sub;
+        EXPECT_NE(printed.find(sub.substr(at, sub.find('\n', at) - at)), std::string::npos) << printed << sub;
+        vrek_destroy_plan(wise);
+        rvrek_destroy_plan(p);
+    }
     vrek_forget_wisdom();
     vrek_check_memory_leaks();
 }
