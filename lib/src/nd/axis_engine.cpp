@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "complex/complex_plan.h"
 #include "scratch_cache.h"
 #include "threads.h"
 
@@ -119,27 +120,66 @@ bool direct_lines(const AxisStep& axis, unsigned options) {
 // lane block, so that each line takes the path of a serial call.
 constexpr std::int64_t kLineBlock = 4;
 
-// Neighbouring strided lines (columns) whose elements lie far apart go
-// through the plan in tiles: this many lines copied row by row into a
-// contiguous buffer (a few cache lines per row instead of one, and far
-// fewer pages per tile), transformed there and copied back.
+// Neighbouring strided lines (columns) go through the plan in tiles: up to
+// kTileLines lines copied row by row into a buffer, transformed there and
+// copied back.  Lines whose elements lie far apart gain a few cache lines
+// per row instead of one and far fewer pages per tile; lines a codelet
+// transforms whole gain its contiguous path, several times faster than the
+// plan's strided one.
 constexpr std::int64_t kTileLines = 16;
-// Lines spanning fewer bytes than this stay in the caches anyway and run
-// where they lie, which measured as fast.
+// Lines spanning fewer bytes than this stay in the caches anyway and, unless
+// a codelet serves them, run where they lie, which measured as fast.
 constexpr std::int64_t kTileSpanBytes = std::int64_t{8} << 20;
 
-bool tiled(const AxisStep& axis, std::int64_t count, std::int64_t idist, std::int64_t odist) {
+// Tiles for codelets up to this size: the tile and the codelet's work stay
+// within half of a core's L2.
+constexpr std::int64_t kCodeletTileBytes = std::int64_t{256} << 10;
+
+enum class TileLayout {
+    none,         // lines run where they lie
+    interleaved,  // element k of line b at k * g + b: the plan's strided lane path
+    lines_apart,  // line b contiguous at b * n: the plan's contiguous path
+};
+
+bool has_codelet(vrek_plan plan) { return cx::complex_plan_of(plan)->engine->whole != nullptr; }
+
+TileLayout tile_layout(const AxisStep& axis, std::int64_t count, std::int64_t idist, std::int64_t odist) {
+    if (idist != 1 || odist != 1 || axis.istride == 1 || axis.ostride == 1 || count < 2) return TileLayout::none;
+    if (axis.n * kTileLines * static_cast<std::int64_t>(sizeof(vrek_complex)) <= kCodeletTileBytes &&
+        has_codelet(axis.plan))
+        return TileLayout::lines_apart;
     const std::int64_t stride = std::max(magnitude(axis.istride), magnitude(axis.ostride));
-    return idist == 1 && odist == 1 && axis.istride != 1 && axis.ostride != 1 && count >= kTileLines &&
-           axis.n * stride * static_cast<std::int64_t>(sizeof(vrek_complex)) >= kTileSpanBytes;
+    if (count >= kTileLines && axis.n * stride * static_cast<std::int64_t>(sizeof(vrek_complex)) >= kTileSpanBytes)
+        return TileLayout::interleaved;
+    return TileLayout::none;
 }
 
-// Lines [first, first + g) of a run, g <= kTileLines, through a tile.
-void run_tile(const AxisStep& axis, const vrek_complex* in, vrek_complex* out, std::int64_t g, vrek_complex* tile) {
+// Elements between the lines of a lines_apart tile: a cache line more than
+// the line, so that the lines written together by the copy do not fall into
+// one cache set (lines of 4 KB would).
+std::int64_t line_pitch(std::int64_t n) { return n + 4; }
+
+// Lines [0, g) of neighbouring lines from in to out, g <= kTileLines,
+// through a tile of kTileLines * line_pitch(n) elements.
+void run_tile(const AxisStep& axis, TileLayout layout, const vrek_complex* in, vrek_complex* out, std::int64_t g,
+              vrek_complex* tile) {
     const std::int64_t n = axis.n;
+    const int h = static_cast<int>(g);
+    if (layout == TileLayout::lines_apart) {
+        const std::int64_t pitch = line_pitch(n);
+        for (std::int64_t k = 0; k < n; ++k) {
+            const vrek_complex* s = in + k * axis.istride;
+            for (std::int64_t b = 0; b < g; ++b) tile[b * pitch + k] = s[b];
+        }
+        vrek(axis.plan, h, tile, 1, static_cast<int>(pitch), tile, 1, static_cast<int>(pitch));
+        for (std::int64_t k = 0; k < n; ++k) {
+            vrek_complex* d = out + k * axis.ostride;
+            for (std::int64_t b = 0; b < g; ++b) d[b] = tile[b * pitch + k];
+        }
+        return;
+    }
     const std::size_t row = static_cast<std::size_t>(g) * sizeof(vrek_complex);
     for (std::int64_t k = 0; k < n; ++k) std::memcpy(tile + k * g, in + k * axis.istride, row);
-    const int h = static_cast<int>(g);
     vrek(axis.plan, h, tile, h, 1, tile, h, 1);
     for (std::int64_t k = 0; k < n; ++k) std::memcpy(out + k * axis.ostride, tile + k * g, row);
 }
@@ -162,12 +202,13 @@ void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_
     }
     std::int64_t runs = 1;
     for (int k = 0; k < outer; ++k) runs *= ls.dim[k].count;
-    const bool tiles = tiled(axis, count, idist, odist);
+    const TileLayout layout = tile_layout(axis, count, idist, odist);
+    const bool tiles = layout != TileLayout::none;
     const std::int64_t unit = tiles ? kTileLines : kLineBlock;
     const std::int64_t blocks = (count + unit - 1) / unit;
     const std::int64_t per_block = std::min(count, unit);
     const std::int64_t min_chunk = threads::min_chunk_for(static_cast<double>(per_block) * threads::transform_flops(axis.n));
-    const std::size_t tile_bytes = tiles ? static_cast<std::size_t>(axis.n * kTileLines) * sizeof(vrek_complex) : 0;
+    const std::size_t tile_bytes = tiles ? static_cast<std::size_t>(line_pitch(axis.n) * kTileLines) * sizeof(vrek_complex) : 0;
     threads::parallel_for(threads, runs * blocks, 1, min_chunk, [&](std::int64_t b, std::int64_t e, int) {
         scratch::WorkerScratch tile(nullptr, 0, tile_bytes);
         Cursor c(ls, outer);
@@ -179,7 +220,7 @@ void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_
             for (std::int64_t done = first * unit; done < end;) {
                 if (tiles) {
                     const std::int64_t g = std::min(end - done, kTileLines);
-                    run_tile(axis, in + c.ioff + done, out + c.ooff + done, g, tile.as<vrek_complex>());
+                    run_tile(axis, layout, in + c.ioff + done, out + c.ooff + done, g, tile.as<vrek_complex>());
                     done += g;
                     continue;
                 }
