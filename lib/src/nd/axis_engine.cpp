@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
+#include "complex/complex_plan.h"
 #include "scratch_cache.h"
 #include "threads.h"
 
@@ -119,29 +119,50 @@ bool direct_lines(const AxisStep& axis, unsigned options) {
 // lane block, so that each line takes the path of a serial call.
 constexpr std::int64_t kLineBlock = 4;
 
-// Neighbouring strided lines (columns) whose elements lie far apart go
-// through the plan in tiles: this many lines copied row by row into a
-// contiguous buffer (a few cache lines per row instead of one, and far
-// fewer pages per tile), transformed there and copied back.
+// Neighbouring strided lines (columns) may go through the plan in tiles: up
+// to kTileLines lines copied row by row into a buffer where each line is
+// contiguous, transformed there by the plan's contiguous path (a codelet,
+// or one vectorised transform at a time, several times faster than its
+// strided path) and copied back.
 constexpr std::int64_t kTileLines = 16;
-// Lines spanning fewer bytes than this stay in the caches anyway and run
-// where they lie, which measured as fast.
+// Lines spanning at least this many bytes go through tiles of up to
+// kMaxTileBytes: besides the faster path they gain a few cache lines per row
+// instead of one and far fewer pages per tile.  Shorter ones do where a
+// codelet serves them and the tile stays within half of a core's L2;
+// otherwise the plan's strided path on data that stays in the caches
+// measured as fast.
 constexpr std::int64_t kTileSpanBytes = std::int64_t{8} << 20;
+constexpr std::int64_t kMaxTileBytes = std::int64_t{4} << 20;
+constexpr std::int64_t kCodeletTileBytes = std::int64_t{256} << 10;
+
+bool has_codelet(vrek_plan plan) { return cx::complex_plan_of(plan)->engine->whole != nullptr; }
 
 bool tiled(const AxisStep& axis, std::int64_t count, std::int64_t idist, std::int64_t odist) {
+    if (idist != 1 || odist != 1 || axis.istride == 1 || axis.ostride == 1 || count < 2) return false;
     const std::int64_t stride = std::max(magnitude(axis.istride), magnitude(axis.ostride));
-    return idist == 1 && odist == 1 && axis.istride != 1 && axis.ostride != 1 && count >= kTileLines &&
-           axis.n * stride * static_cast<std::int64_t>(sizeof(vrek_complex)) >= kTileSpanBytes;
+    const std::int64_t bytes = axis.n * static_cast<std::int64_t>(sizeof(vrek_complex));
+    if (count >= kTileLines && bytes * stride >= kTileSpanBytes && bytes * kTileLines <= kMaxTileBytes) return true;
+    return bytes * kTileLines <= kCodeletTileBytes && has_codelet(axis.plan);
 }
 
-// Lines [first, first + g) of a run, g <= kTileLines, through a tile.
+// Elements between the lines of a tile: a cache line more than the line, so
+// that the lines the copy writes together do not fall into one cache set
+// (lines of 4 KB would).
+std::int64_t line_pitch(std::int64_t n) { return n + 4; }
+
+// Lines [0, g) of neighbouring lines from in to out, g <= kTileLines,
+// through a tile of kTileLines * line_pitch(n) elements.
 void run_tile(const AxisStep& axis, const vrek_complex* in, vrek_complex* out, std::int64_t g, vrek_complex* tile) {
-    const std::int64_t n = axis.n;
-    const std::size_t row = static_cast<std::size_t>(g) * sizeof(vrek_complex);
-    for (std::int64_t k = 0; k < n; ++k) std::memcpy(tile + k * g, in + k * axis.istride, row);
-    const int h = static_cast<int>(g);
-    vrek(axis.plan, h, tile, h, 1, tile, h, 1);
-    for (std::int64_t k = 0; k < n; ++k) std::memcpy(out + k * axis.ostride, tile + k * g, row);
+    const std::int64_t n = axis.n, pitch = line_pitch(n);
+    for (std::int64_t k = 0; k < n; ++k) {
+        const vrek_complex* s = in + k * axis.istride;
+        for (std::int64_t b = 0; b < g; ++b) tile[b * pitch + k] = s[b];
+    }
+    vrek(axis.plan, static_cast<int>(g), tile, 1, static_cast<int>(pitch), tile, 1, static_cast<int>(pitch));
+    for (std::int64_t k = 0; k < n; ++k) {
+        vrek_complex* d = out + k * axis.ostride;
+        for (std::int64_t b = 0; b < g; ++b) d[b] = tile[b * pitch + k];
+    }
 }
 
 // The plan runs on the lines where they lie, as many per call as the
@@ -167,7 +188,7 @@ void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_
     const std::int64_t blocks = (count + unit - 1) / unit;
     const std::int64_t per_block = std::min(count, unit);
     const std::int64_t min_chunk = threads::min_chunk_for(static_cast<double>(per_block) * threads::transform_flops(axis.n));
-    const std::size_t tile_bytes = tiles ? static_cast<std::size_t>(axis.n * kTileLines) * sizeof(vrek_complex) : 0;
+    const std::size_t tile_bytes = tiles ? static_cast<std::size_t>(line_pitch(axis.n) * kTileLines) * sizeof(vrek_complex) : 0;
     threads::parallel_for(threads, runs * blocks, 1, min_chunk, [&](std::int64_t b, std::int64_t e, int) {
         scratch::WorkerScratch tile(nullptr, 0, tile_bytes);
         Cursor c(ls, outer);

@@ -5,6 +5,7 @@
 
 #include "nd/axis_engine.h"
 #include "nd/nd_plan.h"
+#include "threads.h"
 
 namespace {
 
@@ -25,12 +26,13 @@ std::int64_t checked_mul(std::int64_t a, std::int64_t b) {
     return r;
 }
 
-// The lines along pass k's axis: the batch index and every other axis.
-LineSet lines_of(const vreknd_plan_struct* p, int k, std::int64_t howmany, std::int64_t is, std::int64_t id,
-                 std::int64_t os, std::int64_t od) {
+// The lines along pass k's axis: the batch index and every other axis of
+// passes [0, npasses).
+LineSet lines_of(const vreknd_plan_struct* p, int k, int npasses, std::int64_t howmany, std::int64_t is,
+                 std::int64_t id, std::int64_t os, std::int64_t od) {
     LineSet ls;
     ls.add(howmany, id, od);
-    for (int j = 0; j < p->npasses; ++j) {
+    for (int j = 0; j < npasses; ++j) {
         if (j == k) continue;
         const vrk::nd::NdPass& q = p->passes[j];
         ls.add(q.n, checked_mul(q.row_stride, is), checked_mul(q.row_stride, os));
@@ -45,11 +47,11 @@ struct PassView {
     vrek_complex* src;
 };
 
-PassView view_of(const vreknd_plan_struct* p, int k, const Layout& L) {
+PassView view_of(const vreknd_plan_struct* p, int k, int npasses, const Layout& L) {
     const vrk::nd::NdPass& pass = p->passes[k];
     const bool first = k == 0;
     const std::int64_t is = first ? L.istride : L.ostride;
-    return PassView{lines_of(p, k, L.howmany, is, first ? L.idist : L.odist, L.ostride, L.odist),
+    return PassView{lines_of(p, k, npasses, L.howmany, is, first ? L.idist : L.odist, L.ostride, L.odist),
                     AxisStep{p->plans[pass.plan], pass.n, checked_mul(pass.row_stride, is),
                              checked_mul(pass.row_stride, L.ostride)},
                     first ? L.in : L.out};
@@ -59,8 +61,65 @@ unsigned engine_options(const vreknd_plan_struct* p) {
     return (p->flags & VREK_FORCE_BUFFERED) ? vrk::nd::kForceBuffered : 0u;
 }
 
+void run_passes(const vreknd_plan_struct* p, int first, int end, int npasses, const Layout& L, int threads) {
+    // Groups of gathered lines: the plan's own when it owns scratch, else
+    // sized for this call's lines (interleaved batches bring more lines).
+    const vrk::nd::AxisScratch own{p->scratch, p->scratch_elems};
+    for (int k = first; k < end; ++k) {
+        const PassView v = view_of(p, k, npasses, L);
+        const std::int64_t group = p->scratch ? p->passes[k].group : vrk::nd::group_size(v.axis.n, v.lines.lines());
+        vrk::nd::run_axis(v.axis, v.lines, v.src, L.out, own, group, engine_options(p), threads);
+    }
+}
+
+// Sub-arrays of the innermost axes up to this size are transformed along all
+// of those axes one sub-array at a time, while it stays in a core's cache,
+// instead of by one sweep over the whole array per axis.
+constexpr std::int64_t kBlockBytes = std::int64_t{1} << 20;
+
+// The leading passes worth running block by block, or 0.  Only arrays of
+// unit strides: their blocks lie apart, where interleaved ones would each
+// spread over the whole array.
+int blocked_passes(const vreknd_plan_struct* p, const Layout& L) {
+    if (L.istride != 1 || L.ostride != 1) return 0;
+    std::int64_t elems = 1;
+    int k = 0;
+    while (k < p->npasses && elems * p->passes[k].n * static_cast<std::int64_t>(sizeof(vrek_complex)) <= kBlockBytes)
+        elems *= p->passes[k++].n;
+    return k >= 2 && (k < p->npasses || L.howmany > 1) ? k : 0;
+}
+
+// Passes [0, k) block by block: the blocks (the batch index and the axes of
+// the later passes) split among the threads, each block's passes serial.
+void run_blocked(const vreknd_plan_struct* p, int k, const Layout& L) {
+    LineSet blocks;
+    blocks.add(L.howmany, 1, 1);
+    for (int j = k; j < p->npasses; ++j) blocks.add(p->passes[j].n, 1, 1);
+    const std::int64_t count = blocks.lines();
+    double flops = 0;
+    for (int j = 0; j < k; ++j)
+        flops += vrk::threads::transform_flops(p->passes[j].n) * static_cast<double>(p->passes[k - 1].row_stride) *
+                 static_cast<double>(p->passes[k - 1].n) / static_cast<double>(p->passes[j].n);
+    vrk::threads::parallel_for(p->threads, count, 1, vrk::threads::min_chunk_for(flops), [&](std::int64_t b,
+                                                                                          std::int64_t e, int) {
+        for (std::int64_t block = b; block < e; ++block) {
+            // Block number: batch index slowest, then the later passes' axes.
+            std::int64_t rest = block, ioff = 0, ooff = 0;
+            for (int j = p->npasses - 1; j >= k; --j) {
+                const std::int64_t i = rest % p->passes[j].n;
+                rest /= p->passes[j].n;
+                ioff += checked_mul(i, checked_mul(p->passes[j].row_stride, L.istride));
+                ooff += checked_mul(i, checked_mul(p->passes[j].row_stride, L.ostride));
+            }
+            ioff += checked_mul(rest, L.idist);
+            ooff += checked_mul(rest, L.odist);
+            const Layout one{L.in + ioff, L.istride, L.idist, L.out + ooff, L.ostride, L.odist, 1};
+            run_passes(p, 0, k, k, one, 1);
+        }
+    });
+}
+
 void execute(const vreknd_plan_struct* p, const Layout& L) {
-    const unsigned options = engine_options(p);
     if (p->npasses == 0) {
         if (L.in != L.out) {
             LineSet ls;
@@ -69,15 +128,9 @@ void execute(const vreknd_plan_struct* p, const Layout& L) {
         }
         return;
     }
-
-    // Groups of gathered lines: the plan's own when it owns scratch, else
-    // sized for this call's lines (interleaved batches bring more lines).
-    const vrk::nd::AxisScratch own{p->scratch, p->scratch_elems};
-    for (int k = 0; k < p->npasses; ++k) {
-        const PassView v = view_of(p, k, L);
-        const std::int64_t group = p->scratch ? p->passes[k].group : vrk::nd::group_size(v.axis.n, v.lines.lines());
-        vrk::nd::run_axis(v.axis, v.lines, v.src, L.out, own, group, options, p->threads);
-    }
+    const int k = blocked_passes(p, L);
+    if (k > 0) run_blocked(p, k, L);
+    run_passes(p, k, p->npasses, p->npasses, L, p->threads);
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ std::vector<Layout> out_of_place_layouts(std::int64_t n) {
     const int m = static_cast<int>(n);
     v.push_back({2, 1, m + 3, 2, 2 * m + 1, false, false});
     v.push_back({3, 2, 2 * m + 5, 1, m, false, false});
+    v.push_back({3, 1, m + 1, 1, m + 2, false, false});
     return v;
 }
 
@@ -225,6 +226,17 @@ TEST(NdLayouts, EqualDimensionsShareOneSubPlan) {
     vrek_check_memory_leaks();
 }
 
+// Largest |a[k * stride] - b[k]| over b, relative to the largest |b[k]|.
+double max_difference(const std::vector<vrek_complex>& a, const std::vector<vrek_complex>& b, std::int64_t stride) {
+    double worst = 0, scale = 0;
+    for (std::size_t k = 0; k < b.size(); ++k) {
+        const vrek_complex& x = a[k * stride];
+        worst = std::max(worst, std::hypot(x.re - b[k].re, x.im - b[k].im));
+        scale = std::max(scale, std::hypot(b[k].re, b[k].im));
+    }
+    return worst / scale;
+}
+
 // Columns far apart in memory go through contiguous tiles; the gathered
 // path (forced buffering) computes the same transform another way.
 TEST(NdLayouts, TiledColumnsAgreeWithGatheredColumns) {
@@ -236,14 +248,37 @@ TEST(NdLayouts, TiledColumnsAgreeWithGatheredColumns) {
     vreknd_plan b = vreknd_create_plan(2, dims, VREK_FORWARD, VREK_FORCE_BUFFERED);
     vreknd_one(a, in.data(), tiled.data());
     vreknd_one(b, in.data(), gathered.data());
-    double worst = 0, scale = 0;
-    for (std::int64_t k = 0; k < n; ++k) {
-        worst = std::max(worst, std::hypot(tiled[k].re - gathered[k].re, tiled[k].im - gathered[k].im));
-        scale = std::max(scale, std::hypot(gathered[k].re, gathered[k].im));
-    }
-    EXPECT_LT(worst, 1e-13 * scale);
+    EXPECT_LT(max_difference(tiled, gathered, 1), 1e-13);
     EXPECT_EQ(std::memcmp(in.data(), x.data(), n * sizeof(vrek_complex)), 0);  // input left alone
     vreknd_destroy_plan(a);
     vreknd_destroy_plan(b);
+    vrek_check_memory_leaks();
+}
+
+// A unit-stride array larger than a core's cache runs its inner axes one
+// block (a plane here) at a time; the same data at stride 2 runs each axis
+// over the whole array.  Out of place the input stays as it was.
+TEST(NdLayouts, BlockByBlockAgreesWithAxisByAxis) {
+    const int dims[3] = {20, 64, 60};
+    const std::int64_t n = 20 * 64 * 60;
+    const auto x = ndtest::random_vector(n, 29u);
+    std::vector<vrek_complex> in = x, blocked(n), spread_in(2 * n), spread_out(2 * n);
+    for (std::int64_t k = 0; k < n; ++k) spread_in[2 * k] = x[k];
+    for (int flags : {VREK_ESTIMATE, VREK_IN_PLACE}) {
+        vreknd_plan p = vreknd_create_plan(3, dims, VREK_BACKWARD, flags);
+        const bool in_place = flags & VREK_IN_PLACE;
+        std::vector<vrek_complex> spread = spread_in;
+        if (in_place) {
+            blocked = x;
+            vreknd_one(p, blocked.data(), nullptr);
+            vreknd(p, 1, spread.data(), 2, 2 * n, nullptr, 2, 2 * n);
+        } else {
+            vreknd_one(p, in.data(), blocked.data());
+            vreknd(p, 1, spread.data(), 2, 2 * n, spread_out.data(), 2, 2 * n);
+            EXPECT_EQ(std::memcmp(in.data(), x.data(), n * sizeof(vrek_complex)), 0);
+        }
+        EXPECT_LT(max_difference(in_place ? spread : spread_out, blocked, 2), 1e-13) << "flags " << flags;
+        vreknd_destroy_plan(p);
+    }
     vrek_check_memory_leaks();
 }

@@ -107,6 +107,7 @@ const Case kCases[] = {
     {"nd 600x520 x2 interleaved in place, tiled", [] { return complex_nd({600, 520}, 2, VREK_IN_PLACE); }},
     {"nd 64x48x10", [] { return complex_nd({64, 48, 10}, 1, VREK_ESTIMATE); }},
     {"nd 96x90x7 in place", [] { return complex_nd({96, 90, 7}, 1, VREK_IN_PLACE); }},
+    {"nd 20x64x60 block by block", [] { return complex_nd({20, 64, 60}, 1, VREK_ESTIMATE); }},
     {"nd 32x24 x3 interleaved in place", [] { return complex_nd({32, 24}, 3, VREK_IN_PLACE); }},
     {"nd 24x20x12 x2 buffered", [] { return complex_nd({24, 20, 12}, 2, VREK_FORCE_BUFFERED); }},
     {"nd 30x18x14 buffered in place thread-safe",
