@@ -58,7 +58,7 @@ struct Job {
     int helpers;                // workers that may join besides the caller
     std::atomic<int> joined{0};  // workers that asked to
     std::atomic<int> pending{0};
-    Share shares[kMaxThreads];  // the first helpers + 1 are used
+    Share* shares;  // helpers + 1 of them, lent by the pool for the call
 
     std::int64_t bound(int c) const {
         const std::int64_t b = units * c / chunks * align;
@@ -98,6 +98,7 @@ private:
     void serve(unsigned long long seen);
     void run_chunks(Job& job, int worker);
 
+    Share shares_[kMaxThreads];  // the shares of the call holding busy_
     std::atomic<bool> busy_{false};
     std::atomic<Job*> job_{nullptr};
     std::atomic<unsigned long long> generation_{0};
@@ -164,6 +165,8 @@ bool Pool::run(Job& job) {
     bool expected = false;
     if (!busy_.compare_exchange_strong(expected, true, std::memory_order_acquire)) return false;
     grow(job.helpers);
+    job.shares = shares_;
+    job.share_out();
     job.pending.store(job.chunks, std::memory_order_relaxed);
     job_.store(&job, std::memory_order_seq_cst);
     generation_.fetch_add(1, std::memory_order_release);
@@ -242,7 +245,6 @@ void run_range(int nthreads, std::int64_t count, std::int64_t align, std::int64_
     job.align = align;
     job.chunks = static_cast<int>(chunks);
     job.helpers = static_cast<int>(k - 1);
-    job.share_out();
     if (!pool().run(job)) body(context, 0, count, tl_worker);
 }
 
