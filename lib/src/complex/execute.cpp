@@ -5,7 +5,7 @@
 #include "complex_plan.h"
 #include "kernel_table.h"
 #include "scratch_cache.h"
-#include "stream_store.h"
+#include "memory_hints.h"
 #include "threads.h"
 
 namespace vrk::cx {
@@ -79,35 +79,56 @@ constexpr long long kMaxStreamedLength = 4096;
 bool streams_output(const ComplexPlan& p, int howmany, const C* out, Index is, Index os, Index odist,
                     bool in_place) {
     if (p.threads <= 1 || howmany < 2 || in_place || is != 1 || os != 1 || p.engine->n > kMaxStreamedLength ||
-        !stream::aligned_for_stream(out))
+        !hints::aligned_for_stream(out))
         return false;
-    return stream::worth_streaming(static_cast<double>(howmany) * static_cast<double>(odist) * sizeof(C));
+    return hints::worth_streaming(static_cast<double>(howmany) * static_cast<double>(odist) * sizeof(C));
 }
+
+// Codelet batches run short transforms, several to a page, and the
+// processor stops fetching ahead by itself at each page's end: the input
+// of the transform this many bytes ahead is asked for as each one starts.
+constexpr Index kAheadBytes = 8192;
+
+struct InputAhead {
+    const C* in;
+    Index howmany, idist, n, ahead;
+    InputAhead(const C* in_, Index howmany_, Index idist_, Index n_)
+        : in(in_), howmany(howmany_), idist(idist_), n(n_), ahead(kAheadBytes / (n_ * Index{sizeof(C)})) {}
+    void before(Index t) const {
+        if (ahead > 0 && t + ahead < howmany) hints::prefetch(in + (t + ahead) * idist, n * sizeof(C));
+    }
+};
 
 void run_streamed(const ComplexPlan& p, int howmany, const C* in, Index idist, C* out, Index odist, void* sc) {
     const Engine& e = *p.engine;
     const Index n = static_cast<Index>(e.n), per = streamed_per_buffer(p);
     C* buf = static_cast<C*>(sc);
     C* esc = buf + per * n;
+    const InputAhead fetch(in, howmany, idist, n);
     for (Index t = 0; t < howmany; t += per) {
         const Index count = howmany - t < per ? howmany - t : per;
         for (Index b = 0; b < count; ++b) {
-            if (e.whole)
+            if (e.whole) {
+                fetch.before(t + b);
                 e.whole(in + (t + b) * idist, buf + b * n);
-            else
+            } else
                 e.execute(in + (t + b) * idist, buf + b * n, esc);
         }
         for (Index b = 0; b < count; ++b)
-            stream::copy_pairs(&buf[b * n].r, &out[(t + b) * odist].r, n);
+            hints::copy_pairs(&buf[b * n].r, &out[(t + b) * odist].r, n);
     }
-    stream::fence();
+    hints::fence();
 }
 
 void run(const ComplexPlan& p, int howmany, const C* in, Index is, Index idist, C* out, Index os, Index odist,
          bool in_place, void* sc) {
     const Engine& e = *p.engine;
     if (e.whole && is == 1 && os == 1) {
-        for (Index t = 0; t < howmany; ++t) e.whole(in + t * idist, out + t * odist);
+        const InputAhead fetch(in, howmany, idist, static_cast<Index>(e.n));
+        for (Index t = 0; t < howmany; ++t) {
+            fetch.before(t);
+            e.whole(in + t * idist, out + t * odist);
+        }
         return;
     }
     const LaneMoves& m = lane_moves();

@@ -1,11 +1,12 @@
-// Stores that bypass the cache, for output far larger than the cache: an
-// ordinary store first reads its target line, a streaming one does not, so
-// a large out-of-place batch moves a third less data.
+// Hints for data that passes through the cache once: streaming stores for
+// output far larger than the cache (an ordinary store first reads its
+// target line, a streaming one does not, so a large out-of-place batch
+// moves a third less data), and input asked for ahead of its use.
 #pragma once
 
 #include <cstddef>
 
-namespace vrk::stream {
+namespace vrk::hints {
 
 // Whether a call writing `bytes` of output should stream it: the output
 // would not stay in the last-level cache anyway.
@@ -22,4 +23,7 @@ void copy_pairs(const double* src, double* dst, std::ptrdiff_t pairs);
 // the end of any piece of work that streamed, before others may read it.
 void fence();
 
-}  // namespace vrk::stream
+// Asks for the cache lines of [p, p + bytes) ahead of their use.
+void prefetch(const void* p, std::size_t bytes);
+
+}  // namespace vrk::hints

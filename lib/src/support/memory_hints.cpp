@@ -1,4 +1,4 @@
-#include "stream_store.h"
+#include "memory_hints.h"
 
 #include <cstdint>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace vrk::stream {
+namespace vrk::hints {
 
 namespace {
 
@@ -15,6 +15,7 @@ namespace {
 // process on the machines we tune for (32 MB shared); fixed, since virtual
 // machines report the host's cache instead.
 constexpr double kStreamFromBytes = 16.0 * 1024 * 1024;
+constexpr std::size_t kLine = 64;
 
 }  // namespace
 
@@ -30,10 +31,15 @@ void copy_pairs(const double* src, double* dst, std::ptrdiff_t pairs) {
 #endif
 }
 
+void prefetch(const void* p, std::size_t bytes) {
+    const char* c = static_cast<const char*>(p);
+    for (std::size_t at = 0; at < bytes; at += kLine) __builtin_prefetch(c + at, 0, 3);
+}
+
 void fence() {
 #if defined(__SSE2__)
     _mm_sfence();
 #endif
 }
 
-}  // namespace vrk::stream
+}  // namespace vrk::hints
