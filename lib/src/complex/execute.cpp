@@ -5,6 +5,7 @@
 #include "complex_plan.h"
 #include "kernel_table.h"
 #include "scratch_cache.h"
+#include "memory_hints.h"
 #include "threads.h"
 
 namespace vrk::cx {
@@ -60,11 +61,74 @@ const LaneMoves& lane_moves() {
     return moves;
 }
 
+// Transforms computed into a buffer at a time, then streamed out: codelets
+// a lane block's worth, others one each.
+Index streamed_per_buffer(const ComplexPlan& p) { return p.engine->whole ? p.lanes : 1; }
+
+std::size_t streamed_scratch_bytes(const ComplexPlan& p) {
+    const Engine& e = *p.engine;
+    return (static_cast<std::size_t>(streamed_per_buffer(p) * e.n) + (e.whole ? 0 : e.scratch_apart)) * sizeof(C);
+}
+
+// Lengths whose buffer stays in the inner caches; longer ones write directly.
+constexpr long long kMaxStreamedLength = 4096;
+
+// Out-of-place, contiguous, far beyond the cache, and split among threads:
+// together they meet the memory's limit, where one thread alone is bound
+// by its arithmetic and would only pay for the extra copy.
+bool streams_output(const ComplexPlan& p, int howmany, const C* out, Index is, Index os, Index odist,
+                    bool in_place) {
+    if (p.threads <= 1 || howmany < 2 || in_place || is != 1 || os != 1 || p.engine->n > kMaxStreamedLength ||
+        !hints::aligned_for_stream(out))
+        return false;
+    return hints::worth_streaming(static_cast<double>(howmany) * static_cast<double>(odist) * sizeof(C));
+}
+
+// Codelet batches run short transforms, several to a page, and the
+// processor stops fetching ahead by itself at each page's end: the input
+// of the transform this many bytes ahead is asked for as each one starts.
+constexpr Index kAheadBytes = 8192;
+
+struct InputAhead {
+    const C* in;
+    Index howmany, idist, n, ahead;
+    InputAhead(const C* in_, Index howmany_, Index idist_, Index n_)
+        : in(in_), howmany(howmany_), idist(idist_), n(n_), ahead(kAheadBytes / (n_ * Index{sizeof(C)})) {}
+    void before(Index t) const {
+        if (ahead > 0 && t + ahead < howmany) hints::prefetch(in + (t + ahead) * idist, n * sizeof(C));
+    }
+};
+
+void run_streamed(const ComplexPlan& p, int howmany, const C* in, Index idist, C* out, Index odist, void* sc) {
+    const Engine& e = *p.engine;
+    const Index n = static_cast<Index>(e.n), per = streamed_per_buffer(p);
+    C* buf = static_cast<C*>(sc);
+    C* esc = buf + per * n;
+    const InputAhead fetch(in, howmany, idist, n);
+    for (Index t = 0; t < howmany; t += per) {
+        const Index count = howmany - t < per ? howmany - t : per;
+        for (Index b = 0; b < count; ++b) {
+            if (e.whole) {
+                fetch.before(t + b);
+                e.whole(in + (t + b) * idist, buf + b * n);
+            } else
+                e.execute(in + (t + b) * idist, buf + b * n, esc);
+        }
+        for (Index b = 0; b < count; ++b)
+            hints::copy_pairs(&buf[b * n].r, &out[(t + b) * odist].r, n);
+    }
+    hints::fence();
+}
+
 void run(const ComplexPlan& p, int howmany, const C* in, Index is, Index idist, C* out, Index os, Index odist,
          bool in_place, void* sc) {
     const Engine& e = *p.engine;
     if (e.whole && is == 1 && os == 1) {
-        for (Index t = 0; t < howmany; ++t) e.whole(in + t * idist, out + t * odist);
+        const InputAhead fetch(in, howmany, idist, static_cast<Index>(e.n));
+        for (Index t = 0; t < howmany; ++t) {
+            fetch.before(t);
+            e.whole(in + t * idist, out + t * odist);
+        }
         return;
     }
     const LaneMoves& m = lane_moves();
@@ -82,7 +146,12 @@ void run(const ComplexPlan& p, int howmany, const C* in, Index is, Index idist, 
 
 // A sub-batch on the calling thread, with the scratch of its worker.
 void run_with_scratch(const ComplexPlan& p, int howmany, const C* in, Index is, Index idist, C* out, Index os,
-                      Index odist, bool in_place) {
+                      Index odist, bool in_place, bool streamed) {
+    if (streamed) {
+        scratch::WorkerScratch sc(p.scratch, p.scratch_bytes, streamed_scratch_bytes(p));
+        run_streamed(p, howmany, in, idist, out, odist, sc.get());
+        return;
+    }
     const bool strided = is != 1 || os != 1;
     const std::size_t bytes = call_scratch_bytes(*p.engine, p.lanes, batched(p, howmany, is, os), strided, !in_place);
     scratch::WorkerScratch sc(p.scratch, p.scratch_bytes, bytes);
@@ -125,8 +194,10 @@ extern "C" void vrek(vrek_plan plan, int howmany, vrek_complex* in, int istride,
     const bool strided = istride != 1 || ostride != 1;
     if (strided && p->unit_only) vrek_die("vrek: plan for unit strides called with strides\n");
     vrk::threads::CallScope call(p->threads);
+    // Decided for the whole call, so that every sub-batch stores alike.
+    const bool streamed = streams_output(*p, howmany, cout, istride, ostride, odist, in_place);
     if (p->threads <= 1 || howmany < 2) {
-        run_with_scratch(*p, howmany, cin, istride, idist, cout, ostride, odist, in_place);
+        run_with_scratch(*p, howmany, cin, istride, idist, cout, ostride, odist, in_place, streamed);
         return;
     }
     // Sub-batches start at multiples of the lane block, so that every
@@ -135,7 +206,7 @@ extern "C" void vrek(vrek_plan plan, int howmany, vrek_complex* in, int istride,
     vrk::threads::parallel_for(p->threads, howmany, p->lanes, vrk::threads::min_chunk_for(vrk::threads::transform_flops(p->pub.n)),
                                [&](std::int64_t b, std::int64_t e, int) {
                                    run_with_scratch(*p, static_cast<int>(e - b), cin + b * id, istride, id,
-                                                    cout + b * od, ostride, od, in_place);
+                                                    cout + b * od, ostride, od, in_place, streamed);
                                });
 }
 

@@ -20,9 +20,11 @@ namespace {
 
 // Workers the pool ever holds; larger counts are served by this many.
 constexpr int kMaxThreads = 256;
-// A call is cut into up to this many chunks per thread, taken in turn by
-// whichever of its threads is free: a worker that starts late (the machine
-// is busy) leaves its share to the others instead of holding up the call.
+// A call is cut into up to this many chunks per thread.  Each thread runs
+// the chunks of its own contiguous share in order, then takes what is left
+// of the others' shares: a worker that starts late (the machine is busy)
+// leaves its share to the others instead of holding up the call, and a
+// thread that is not late keeps to neighbouring data.
 constexpr std::int64_t kChunksPerThread = 4;
 // Busy-wait rounds of a worker between calls and of a caller for its
 // workers, before either sleeps.
@@ -41,6 +43,13 @@ inline void cpu_relax() {
 #endif
 }
 
+// The chunks [next, end) of one thread's share not yet taken; one cache
+// line each, so that threads draining their own shares do not contend.
+struct alignas(64) Share {
+    std::atomic<int> next{0};
+    int end = 0;
+};
+
 struct Job {
     RangeBody body;
     void* context;
@@ -48,12 +57,33 @@ struct Job {
     int chunks;
     int helpers;                // workers that may join besides the caller
     std::atomic<int> joined{0};  // workers that asked to
-    std::atomic<int> next{0};
     std::atomic<int> pending{0};
+    Share* shares;  // helpers + 1 of them, lent by the pool for the call
 
     std::int64_t bound(int c) const {
         const std::int64_t b = units * c / chunks * align;
         return b < count ? b : count;
+    }
+
+    void share_out() {
+        const int threads = helpers + 1;
+        for (int w = 0; w < threads; ++w) {
+            shares[w].next.store(static_cast<int>(static_cast<std::int64_t>(chunks) * w / threads),
+                                 std::memory_order_relaxed);
+            shares[w].end = static_cast<int>(static_cast<std::int64_t>(chunks) * (w + 1) / threads);
+        }
+    }
+
+    // A chunk not yet taken, from worker's own share first; -1 when none is left.
+    int take(int worker) {
+        const int threads = helpers + 1;
+        for (int i = 0; i < threads; ++i) {
+            Share& s = shares[(worker + i) % threads];
+            if (s.next.load(std::memory_order_relaxed) >= s.end) continue;
+            const int c = s.next.fetch_add(1, std::memory_order_relaxed);
+            if (c < s.end) return c;
+        }
+        return -1;
     }
 };
 
@@ -68,6 +98,7 @@ private:
     void serve(unsigned long long seen);
     void run_chunks(Job& job, int worker);
 
+    Share shares_[kMaxThreads];  // the shares of the call holding busy_
     std::atomic<bool> busy_{false};
     std::atomic<Job*> job_{nullptr};
     std::atomic<unsigned long long> generation_{0};
@@ -90,7 +121,7 @@ void Pool::run_chunks(Job& job, int worker) {
     const bool saved_inside = tl_inside;
     tl_inside = true;
     tl_worker = worker;
-    for (int c; (c = job.next.fetch_add(1, std::memory_order_relaxed)) < job.chunks;) {
+    for (int c; (c = job.take(worker)) >= 0;) {
         job.body(job.context, job.bound(c), job.bound(c + 1), worker);
         if (job.pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             std::lock_guard<std::mutex> lock(mu_);
@@ -134,6 +165,8 @@ bool Pool::run(Job& job) {
     bool expected = false;
     if (!busy_.compare_exchange_strong(expected, true, std::memory_order_acquire)) return false;
     grow(job.helpers);
+    job.shares = shares_;
+    job.share_out();
     job.pending.store(job.chunks, std::memory_order_relaxed);
     job_.store(&job, std::memory_order_seq_cst);
     generation_.fetch_add(1, std::memory_order_release);

@@ -94,6 +94,10 @@ struct Case {
 
 const Case kCases[] = {
     {"complex 64 x 999 contiguous", [] { return complex_batch(64, 999, 1, 64, VREK_FORWARD, false); }},
+    // Outputs beyond the cache, which threaded calls stream to memory; the
+    // gaps between transforms must stay as they were.
+    {"complex 64 x 17001 contiguous, large", [] { return complex_batch(64, 17001, 1, 64, VREK_BACKWARD, false); }},
+    {"complex 1024 x 1031 with gaps, large", [] { return complex_batch(1024, 1031, 1, 1027, VREK_FORWARD, false); }},
     {"complex 1000 x 37 interleaved", [] { return complex_batch(1000, 37, 37, 1, VREK_BACKWARD, false); }},
     {"complex 1024 x 11 in place", [] { return complex_batch(1024, 11, 1, 1024, VREK_FORWARD, true); }},
     {"complex 60 x 301 in place interleaved", [] { return complex_batch(60, 301, 301, 1, VREK_FORWARD, true); }},
