@@ -43,11 +43,14 @@ bool setup_exchange(Exchange& x, MPI_Comm comm, const Layout& from, const Layout
     x.from = from;
     x.to = to;
     const std::size_t peers = peer_to.size();
+    MPI_Comm_rank(comm, &x.me);
     x.send_blocks.resize(peers);
     x.recv_blocks.resize(peers);
+    x.peer_from.resize(peers);
     for (std::size_t j = 0; j < peers; ++j) {
         x.send_blocks[j] = intersect(from.box, peer_to[j]);
         x.recv_blocks[j] = intersect(peer_from[j], to.box);
+        x.peer_from[j] = make_layout(peer_from[j], from.order);
     }
 
     // The message order that lets the most processes skip a copy.
@@ -84,6 +87,21 @@ void unpack(const Exchange& x, const vrek_complex* recv, vrek_complex* dst) {
 void all_to_all(const Exchange& x, const vrek_complex* send, vrek_complex* recv) {
     MPI_Alltoallv(send, x.send_count.data(), x.send_displ.data(), MPI_C_DOUBLE_COMPLEX, recv, x.recv_count.data(),
                   x.recv_displ.data(), MPI_C_DOUBLE_COMPLEX, x.comm);
+}
+
+void share_work(Exchange& x, const SharedWork& w) { x.node_rank = node_ranks_of(w, x.comm); }
+
+bool is_shared(const Exchange& x) { return !x.node_rank.empty(); }
+
+void pull(const Exchange& x, const SharedWork& w, vrek_complex* dst) {
+    // Each process starts with a different peer, so that no window is read
+    // by all at once.
+    const std::size_t peers = x.recv_blocks.size();
+    for (std::size_t k = 0; k < peers; ++k) {
+        const std::size_t j = (static_cast<std::size_t>(x.me) + k) % peers;
+        const vrek_complex* src = w.base[static_cast<std::size_t>(x.node_rank[j])];
+        copy_box(x.recv_blocks[j], x.to.order, x.peer_from[j], src, x.to, dst, sizeof(vrek_complex));
+    }
 }
 
 }  // namespace vrk::mpi

@@ -1,0 +1,38 @@
+// The plan's work buffer, allocated in an MPI shared-memory window over the
+// plan's processes of one node.  An exchange among processes of one node
+// then needs no message: each process writes its part into its own window,
+// and every process copies what it receives straight out of its peers'
+// windows into its own layout, one copy in all.
+#pragma once
+
+#include <mpi.h>
+
+#include "memory.h"
+#include "mpi/layout.h"
+
+namespace vrk::mpi {
+
+struct SharedWork {
+    MPI_Comm node = MPI_COMM_NULL;  // the plan's processes on this node
+    MPI_Win win = MPI_WIN_NULL;     // null: work is private memory
+    vrek_complex* mine = nullptr;
+    Vector<vrek_complex*> base;  // every node process's window, by node rank
+};
+
+// Collective over comm.  Opens a window of elems complex values per process
+// when this node runs more than one of the plan's processes and the
+// environment does not ask for plain messages (VREK_MPI_EXCHANGE=messages),
+// else allocates private memory.  False when the memory cannot be had.
+bool open_shared_work(SharedWork& w, MPI_Comm comm, i64 elems);
+void close_shared_work(SharedWork& w);
+
+// Node rank of each process of comm (a subgroup of the plan's processes),
+// or an empty vector when some of them live on other nodes or there is no
+// window.  Collective over comm, so that all its processes agree.
+Vector<int> node_ranks_of(const SharedWork& w, MPI_Comm comm);
+
+// Makes the writes of comm's processes (all on this node) to their windows
+// visible to each other and waits for all of them to get here.
+void sync_shared_work(const SharedWork& w, MPI_Comm comm);
+
+}  // namespace vrk::mpi
