@@ -26,6 +26,7 @@ struct Exchange {
     Vector<int> send_count, send_displ, recv_count, recv_displ;
     int me;                    // rank in comm
     Vector<Layout> peer_from;  // how each peer stores its `from` box
+    Vector<Layout> peer_to;    // and its `to` box
     Vector<int> node_rank;     // of each peer; empty: exchange by messages
 };
 
@@ -45,9 +46,11 @@ void unpack(const Exchange& x, const vrek_complex* recv, vrek_complex* dst);
 void share_work(Exchange& x, const SharedWork& w);
 bool is_shared(const Exchange& x);
 
-// The shared exchange: every process's `from` data lies in its window of w;
-// each copies its blocks from the peers' windows into dst (its `to` layout,
-// outside the window).
+// The shared exchanges, between two synchronisations of x.comm.  Pull:
+// every process's `from` data lies in its window, and each copies its blocks
+// out of the peers' windows into dst (outside its window).  Push: each
+// copies its blocks from src (outside its window) into the peers' windows.
 void pull(const Exchange& x, const SharedWork& w, vrek_complex* dst);
+void push(const Exchange& x, const SharedWork& w, const vrek_complex* src);
 
 }  // namespace vrk::mpi

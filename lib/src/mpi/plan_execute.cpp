@@ -34,18 +34,20 @@ void copy_bytes(void* dst, const void* src, std::size_t bytes) {
     if (bytes) std::memcpy(dst, src, bytes);
 }
 
-// Through the shared windows: the data must be in this process's window
-// (the work buffer), which the peers read; the result lands in the output.
+// Through the shared windows: data in this process's work buffer (its
+// window) is pulled by the peers and lands in the output; data elsewhere is
+// pushed and lands in the work buffer.  Either way one copy, and a plan
+// whose transforms run in place needs no other.
 Buf run_shared_exchange(vrek_mpi_plan p, const Exchange& x, Buf cur, const Buffers& B) {
-    if (cur != kWork) {
-        Timer t(p->times.copies);
-        copy_bytes(B.at[kWork], B.at[cur], sizeof(vrek_complex) * static_cast<std::size_t>(x.from.box.volume()));
-    }
     Timer t(p->times.exchange);
-    sync_shared_work(p->work, x.comm);  // every window holds its `from` data
-    pull(x, p->work, B.c(kOut));
-    sync_shared_work(p->work, x.comm);  // no window is read any more
-    return kOut;
+    sync_shared_work(p->work, x.comm);  // the windows hold what is pulled, or may be written
+    const Buf dst = cur == kWork ? kOut : kWork;
+    if (cur == kWork)
+        pull(x, p->work, B.c(kOut));
+    else
+        push(x, p->work, B.c(cur));
+    sync_shared_work(p->work, x.comm);  // all copies done
+    return dst;
 }
 
 Buf run_exchange(vrek_mpi_plan p, const Exchange& x, Buf cur, const Buffers& B) {
@@ -70,17 +72,14 @@ Buf run_exchange(vrek_mpi_plan p, const Exchange& x, Buf cur, const Buffers& B) 
     return dst;
 }
 
-// to_work: the result goes to the work buffer, where a shared exchange
-// wants it.
-Buf run_transform(vrek_mpi_plan p, const LocalTransform& t, Buf cur, const Buffers& B, bool to_work) {
+Buf run_transform(vrek_mpi_plan p, const LocalTransform& t, Buf cur, const Buffers& B) {
     Buf dst = cur;
     switch (t.op) {
         case Op::Complex:
-            if (to_work) dst = kWork;
-            else if (cur == kIn) dst = kOut;  // out of place: the input stays
+            if (cur == kIn) dst = kOut;  // out of place: the input stays
             break;
         case Op::R2C:
-            dst = to_work || cur == kOut ? kWork : kOut;
+            dst = cur == kOut ? kWork : kOut;
             break;
         case Op::C2R:
             if (cur == kOut) {
@@ -103,17 +102,9 @@ extern "C" void vrek_mpi_execute(vrek_mpi_plan p, void* in, void* out) {
     if (p->max_elems > 0 && (!in || !out)) vrek_die("vrek_mpi_execute: null buffer\n");
     const Buffers B{{in, out, p->work.mine}};
     Buf cur = in == out ? kOut : kIn;
-    const std::size_t steps = p->steps.size();
-    for (std::size_t i = 0; i < steps; ++i) {
-        const Step& s = p->steps[i];
-        if (s.exchange) {
-            cur = run_exchange(p, p->exchanges[s.index], cur, B);
-        } else {
-            const Step* next = i + 1 < steps ? &p->steps[i + 1] : nullptr;
-            const bool to_work = next && next->exchange && is_shared(p->exchanges[next->index]);
-            cur = run_transform(p, p->transforms[s.index], cur, B, to_work);
-        }
-    }
+    for (const Step& s : p->steps)
+        cur = s.exchange ? run_exchange(p, p->exchanges[s.index], cur, B)
+                         : run_transform(p, p->transforms[s.index], cur, B);
     if (cur != kOut) {
         Timer timer(p->times.copies);
         const std::size_t elem = p->out_real ? sizeof(double) : sizeof(vrek_complex);

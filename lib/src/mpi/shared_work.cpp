@@ -1,12 +1,20 @@
 // Shared-memory work buffers for exchanges within one node.
 #include "mpi/shared_work.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace vrk::mpi {
 
 namespace {
+
+constexpr std::uintptr_t kAlign = 64;
+
+vrek_complex* aligned(void* at) {
+    const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(at);
+    return reinterpret_cast<vrek_complex*>((a + kAlign - 1) & ~(kAlign - 1));
+}
 
 bool messages_only() {
     const char* s = std::getenv("VREK_MPI_EXCHANGE");
@@ -28,25 +36,26 @@ bool open_shared_work(SharedWork& w, MPI_Comm comm, i64 elems) {
         w.mine = static_cast<vrek_complex*>(vrek_malloc(bytes));
         return w.mine != nullptr;
     }
-    // Separate segments keep each process's buffer page-aligned.
+    // Separate segments, each with room to align its start to a cache line
+    // (the offset within a page is the same in every process's mapping).
     MPI_Info info;
     MPI_Info_create(&info);
     MPI_Info_set(info, "alloc_shared_noncontig", "true");
     void* mine = nullptr;
-    const int rc = MPI_Win_allocate_shared(static_cast<MPI_Aint>(bytes), sizeof(vrek_complex), info, w.node, &mine, &w.win);
+    const int rc = MPI_Win_allocate_shared(static_cast<MPI_Aint>(bytes + kAlign), 1, info, w.node, &mine, &w.win);
     MPI_Info_free(&info);
     if (rc != MPI_SUCCESS) {
         w.win = MPI_WIN_NULL;
         return false;
     }
-    w.mine = static_cast<vrek_complex*>(mine);
+    w.mine = aligned(mine);
     w.base.resize(static_cast<std::size_t>(node_size));
     for (int j = 0; j < node_size; ++j) {
         MPI_Aint size = 0;
         int unit = 0;
         void* at = nullptr;
         MPI_Win_shared_query(w.win, j, &size, &unit, &at);
-        w.base[static_cast<std::size_t>(j)] = static_cast<vrek_complex*>(at);
+        w.base[static_cast<std::size_t>(j)] = aligned(at);
     }
     // One passive epoch for the plan's life; sync_shared_work orders the
     // accesses inside it.

@@ -1,8 +1,8 @@
 // The plan's work buffer, allocated in an MPI shared-memory window over the
 // plan's processes of one node.  An exchange among processes of one node
-// then needs no message: each process writes its part into its own window,
-// and every process copies what it receives straight out of its peers'
-// windows into its own layout, one copy in all.
+// then needs no message and one copy: data outside the windows is pushed
+// into the peers' windows, data in a window is pulled out of the peers'
+// windows into one's own buffer, in the destination's layout either way.
 #pragma once
 
 #include <mpi.h>
