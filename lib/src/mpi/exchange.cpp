@@ -103,9 +103,9 @@ std::size_t peer_at(const Exchange& x, std::size_t k) {
     return (static_cast<std::size_t>(x.me) + k) % x.recv_blocks.size();
 }
 
-// Streaming stores pay once an exchange outgrows a core's share of the
-// shared cache; below that the receiver finds the data still cached.
-bool worth_streaming(const Layout& L) { return L.box.volume() * static_cast<i64>(sizeof(vrek_complex)) >= (i64{4} << 20); }
+bool worth_streaming(const Layout& L) {
+    return worth_streaming(sizeof(vrek_complex) * static_cast<std::size_t>(L.box.volume()));
+}
 
 void pull(const Exchange& x, const SharedWork& w, vrek_complex* dst) {
     for (std::size_t k = 0; k < x.recv_blocks.size(); ++k) {

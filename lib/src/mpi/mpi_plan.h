@@ -46,6 +46,8 @@ struct vrek_mpi_plan_struct {
     vrk::Vector<vrk::mpi::Step> steps;
 
     vrk::mpi::Box in_box, out_box;  // on the side's own element type
+    vrk::mpi::Layout last;          // where the complex data ends, before the copy to the output
+    bool col_in_window;             // exchanges along columns go through the windows
     bool in_real, out_real;
     vrk::mpi::i64 max_elems;  // complex elements of the largest layout
     vrk::mpi::SharedWork work;  // max_elems complex values

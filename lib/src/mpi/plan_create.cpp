@@ -94,7 +94,13 @@ int path_of(const vrek_mpi_plan p, Place path[3]) {
         const bool b_is_output = transposed && p->grid.p0 == 1;
         path[len++] = Place{Stage::B, b_is_output ? kRowMajor : kDim1Outer};
     }
-    if (p->grid.p0 > 1) path[len++] = Place{Stage::C, transposed ? kRowMajor : kDim1Outer};
+    // C is row-major as the caller's output unless a slab exchange through
+    // the windows leaves it in the work buffer: then the copy to the output
+    // that follows anyway can reorder it.
+    if (p->grid.p0 > 1) {
+        const bool c_row_major = transposed && !(p->grid.p1 == 1 && p->col_in_window);
+        path[len++] = Place{Stage::C, c_row_major ? kRowMajor : kDim1Outer};
+    }
     return len;
 }
 
@@ -141,12 +147,13 @@ bool build(vrek_mpi_plan p) {
     p->out_real = p->kind == Op::C2R;
     p->in_box = p->in_real ? a_real : stage_box(Stage::A, n_complex, p->grid, p->c0, p->c1);
     p->out_box = p->out_real ? a_real : b.mine(out).box;
+    p->last = b.mine(out);
     return b.ok() && p->max_elems <= INT_MAX;
 }
 
 // Collective: every process gets here whether or not its build succeeded.
-bool open_work(vrek_mpi_plan p, MPI_Comm comm) {
-    const bool ok = open_shared_work(p->work, comm, p->max_elems);
+bool open_work(vrek_mpi_plan p) {
+    const bool ok = allocate_shared_work(p->work, p->max_elems);
     for (Exchange& x : p->exchanges) share_work(x, p->work);
     return ok;
 }
@@ -227,8 +234,10 @@ vrek_mpi_plan create(MPI_Comm comm, int rank, const int* n, int dir, Op kind, in
     MPI_Comm_split(comm, p->c0, p->c1, &p->row_comm);
     MPI_Comm_split(comm, p->c1, p->c0, &p->col_comm);
 
+    open_node(p->work, comm);
+    p->col_in_window = !node_ranks_of(p->work, p->col_comm).empty();
     int ok = build(p);
-    ok = open_work(p, comm) && ok;
+    ok = open_work(p) && ok;
     MPI_Allreduce(MPI_IN_PLACE, &ok, 1, MPI_INT, MPI_LAND, comm);
     if (!ok) {
         destroy(p);

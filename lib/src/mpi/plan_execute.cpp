@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "mpi/mpi_plan.h"
+#include "mpi/stream_copy.h"
 
 using namespace vrk::mpi;
 
@@ -95,6 +96,28 @@ Buf run_transform(vrek_mpi_plan p, const LocalTransform& t, Buf cur, const Buffe
     return dst;
 }
 
+// The output is row-major; the last layout may not be, and then the copy
+// out of the work buffer reorders it.
+void finish_in_output(vrek_mpi_plan p, Buf cur, const Buffers& B) {
+    const bool reorder = !p->out_real && (p->last.order[0] != 0 || p->last.order[1] != 1);
+    if (cur == kOut && !reorder) return;
+    Timer timer(p->times.copies);
+    if (!reorder) {
+        const std::size_t elem = p->out_real ? sizeof(double) : sizeof(vrek_complex);
+        copy_bytes(B.at[kOut], B.at[cur], elem * static_cast<std::size_t>(p->out_box.volume()));
+        return;
+    }
+    if (cur == kOut) {
+        copy_bytes(B.at[kWork], B.at[kOut], sizeof(vrek_complex) * static_cast<std::size_t>(p->out_box.volume()));
+        cur = kWork;
+    }
+    static constexpr int kRowMajor[3] = {0, 1, 2};
+    const std::size_t bytes = sizeof(vrek_complex) * static_cast<std::size_t>(p->out_box.volume());
+    copy_box(p->out_box, kRowMajor, p->last, B.at[cur], make_layout(p->out_box, kRowMajor), B.at[kOut],
+             sizeof(vrek_complex), worth_streaming(bytes));
+    stream_fence();
+}
+
 }  // namespace
 
 extern "C" void vrek_mpi_execute(vrek_mpi_plan p, void* in, void* out) {
@@ -105,10 +128,6 @@ extern "C" void vrek_mpi_execute(vrek_mpi_plan p, void* in, void* out) {
     for (const Step& s : p->steps)
         cur = s.exchange ? run_exchange(p, p->exchanges[s.index], cur, B)
                          : run_transform(p, p->transforms[s.index], cur, B);
-    if (cur != kOut) {
-        Timer timer(p->times.copies);
-        const std::size_t elem = p->out_real ? sizeof(double) : sizeof(vrek_complex);
-        copy_bytes(out, B.at[cur], elem * static_cast<std::size_t>(p->out_box.volume()));
-    }
+    finish_in_output(p, cur, B);
     ++p->times.executions;
 }

@@ -23,19 +23,25 @@ bool messages_only() {
 
 }  // namespace
 
-bool open_shared_work(SharedWork& w, MPI_Comm comm, i64 elems) {
-    const std::size_t bytes = sizeof(vrek_complex) * static_cast<std::size_t>(elems > 0 ? elems : 1);
+void open_node(SharedWork& w, MPI_Comm comm) {
     MPI_Comm_split_type(comm, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &w.node);
     int node_size = 1;
     MPI_Comm_size(w.node, &node_size);
     // The environment may differ between processes; any one asking for
-    // messages turns the window off for all.
+    // messages turns the windows off for all.
     int plain = messages_only() || node_size == 1;
     MPI_Allreduce(MPI_IN_PLACE, &plain, 1, MPI_INT, MPI_LOR, comm);
-    if (plain) {
+    w.shared = !plain;
+}
+
+bool allocate_shared_work(SharedWork& w, i64 elems) {
+    const std::size_t bytes = sizeof(vrek_complex) * static_cast<std::size_t>(elems > 0 ? elems : 1);
+    if (!w.shared) {
         w.mine = static_cast<vrek_complex*>(vrek_malloc(bytes));
         return w.mine != nullptr;
     }
+    int node_size = 1;
+    MPI_Comm_size(w.node, &node_size);
     // Separate segments, each with room to align its start to a cache line
     // (the offset within a page is the same in every process's mapping).
     MPI_Info info;
@@ -79,7 +85,7 @@ Vector<int> node_ranks_of(const SharedWork& w, MPI_Comm comm) {
     int size = 0;
     MPI_Comm_size(comm, &size);
     Vector<int> ranks(static_cast<std::size_t>(size), MPI_UNDEFINED);
-    int all_here = w.win != MPI_WIN_NULL;
+    int all_here = w.shared;
     if (all_here) {
         MPI_Group from, to;
         MPI_Comm_group(comm, &from);

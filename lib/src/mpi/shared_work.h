@@ -14,16 +14,20 @@ namespace vrk::mpi {
 
 struct SharedWork {
     MPI_Comm node = MPI_COMM_NULL;  // the plan's processes on this node
+    bool shared = false;            // exchanges may use a window
     MPI_Win win = MPI_WIN_NULL;     // null: work is private memory
     vrek_complex* mine = nullptr;
     Vector<vrek_complex*> base;  // every node process's window, by node rank
 };
 
-// Collective over comm.  Opens a window of elems complex values per process
-// when this node runs more than one of the plan's processes and the
-// environment does not ask for plain messages (VREK_MPI_EXCHANGE=messages),
-// else allocates private memory.  False when the memory cannot be had.
-bool open_shared_work(SharedWork& w, MPI_Comm comm, i64 elems);
+// Collective over comm, the plan's communicator.  Finds the processes of
+// this node; the work will be shared when there are more than one and the
+// environment does not ask for plain messages (VREK_MPI_EXCHANGE=messages).
+void open_node(SharedWork& w, MPI_Comm comm);
+// Collective over the node.  Opens a window of elems complex values per
+// process, or private memory when not shared.  False when the memory
+// cannot be had.
+bool allocate_shared_work(SharedWork& w, i64 elems);
 void close_shared_work(SharedWork& w);
 
 // Node rank of each process of comm (a subgroup of the plan's processes),

@@ -11,6 +11,10 @@ namespace vrk::mpi {
 // destination is 16-byte aligned.  Their order against other processes'
 // reads needs stream_fence before the next synchronisation.
 void stream_copy(void* dst, const void* src, std::size_t bytes);
+
+// Streaming pays once a copy outgrows a core's share of the shared cache;
+// below that the next reader finds the data still cached.
+inline bool worth_streaming(std::size_t bytes) { return bytes >= (std::size_t{4} << 20); }
 void stream_fence();
 
 }  // namespace vrk::mpi
