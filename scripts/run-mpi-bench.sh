@@ -5,17 +5,24 @@
 # transform, the speed-up and efficiency against one process, and the time
 # of each phase (largest over the processes): local transforms, copies
 # (packing), all-to-all exchanges.  VREK_MPI_BENCH_SIZES overrides the sizes,
-# VREK_MPI_GRID=p0xp1 the decomposition.
+# VREK_MPI_GRID=p0xp1 the decomposition, VREK_MPI_EXCHANGE=messages the
+# exchange (plain MPI instead of the shared-memory windows).
+# VREK_MPI_BENCH_BUILD names a configured build with benchmarks to use
+# instead of build-bench; VREK_JOBS the parallel compile jobs (default 3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh --bench
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j 6 --target vrek_mpi_bench >/dev/null
+build=${VREK_MPI_BENCH_BUILD:-}
+if [ -z "$build" ]; then
+  scripts/install-deps.sh --bench
+  cmake --preset bench >/dev/null
+  build=build-bench
+fi
+cmake --build "$build" -j "${VREK_JOBS:-3}" --target vrek_mpi_bench >/dev/null
 first=${VREK_MPI_BENCH_FIRST_CORE:-6}
 sizes=${VREK_MPI_BENCH_SIZES:-256 512}
 repeats=${VREK_MPI_BENCH_REPEATS:-5}
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
-bench=build-bench/bench/mpi/vrek_mpi_bench
+bench=$build/bench/mpi/vrek_mpi_bench
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT

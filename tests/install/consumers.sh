@@ -3,10 +3,13 @@
 # exports, then builds and runs the C and C++ consumers against the prefix:
 # through find_package (a C-only project, then C and C++) and through
 # pkg-config (consumer/Makefile).  With "static-only" the build has no
-# shared library, and every consumer must link the static one.
-# Usage: consumers.sh <build dir> <work dir> <C compiler> <C++ compiler> <version> shared|static-only
+# shared library, and every consumer must link the static one.  Given an
+# mpiexec, the build has vrek_mpi too: its installed files are checked and a
+# C consumer (consumer_mpi) built both ways runs on two processes; without
+# one, nothing of vrek_mpi may be installed.
+# Usage: consumers.sh <build dir> <work dir> <C compiler> <C++ compiler> <version> shared|static-only [mpiexec]
 set -euo pipefail
-build=$1 work=$2 cc=$3 cxx=$4 version=$5 kinds=$6
+build=$1 work=$2 cc=$3 cxx=$4 version=$5 kinds=$6 mpiexec=${7:-}
 here=$(cd "$(dirname "$0")" && pwd)
 prefix=$work/prefix
 jobs=${VREK_JOBS:-$(nproc)}
@@ -78,4 +81,32 @@ mkdir -p "$dir"
 PKG_CONFIG_PATH=$libdir/pkgconfig make -s -C "$dir" -f "$here/consumer/Makefile" VPATH="$here/consumer" \
   CC="$cc" CXX="$cxx" -j "$jobs" >"$dir.log" 2>&1 || { cat "$dir.log"; fail "pkg-config consumers did not build"; }
 run_consumers "$dir" c_shared c_static cxx_shared cxx_static
+
+if [ -z "$mpiexec" ]; then
+  for f in "$prefix/include/vrek/vrek_mpi.h" "$libdir/libvrek_mpi.a" "$libdir/pkgconfig/vrek_mpi.pc"; do
+    [ ! -e "$f" ] || fail "$f installed by a build without MPI"
+  done
+  echo "install consumers: all passed"
+  exit 0
+fi
+for f in "$prefix/include/vrek/vrek_mpi.h" "$libdir/libvrek_mpi.a" "$libdir/pkgconfig/vrek_mpi.pc"; do
+  [ -e "$f" ] || fail "$f not installed"
+done
+run_mpi_consumer() {  # <program>
+  out=$(OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 OMPI_MCA_btl_vader_single_copy_mechanism=none \
+        "$mpiexec" --oversubscribe -np 2 "$1") || fail "$1 failed: $out"
+  [ "$(grep -c 'consumer: vrek_mpi ok' <<<"$out")" = 2 ] || fail "$1 printed: $out"
+  echo "ran $1 on 2 processes"
+}
+dir=$work/cmake-mpi
+cmake -S "$here/consumer_mpi" -B "$dir" -DCMAKE_PREFIX_PATH="$prefix" -DVREK_EXPECTED_VERSION="$version" \
+  -DCMAKE_C_COMPILER="$cc" >"$dir.log" 2>&1 || { cat "$dir.log"; fail "find_package MPI consumer did not configure"; }
+cmake --build "$dir" -j "$jobs" >>"$dir.log" 2>&1 || { cat "$dir.log"; fail "find_package MPI consumer did not build"; }
+run_mpi_consumer "$dir/c_mpi"
+dir=$work/pkg-config-mpi
+mkdir -p "$dir"
+pc() { PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config "$@"; }
+"$cc" -o "$dir/c_mpi" "$here/consumer_mpi/consumer_mpi.c" $(pc --cflags vrek_mpi) $(pc --libs vrek_mpi) -lm \
+  -Wl,-rpath,"$libdir" >"$dir.log" 2>&1 || { cat "$dir.log"; fail "pkg-config MPI consumer did not build"; }
+run_mpi_consumer "$dir/c_mpi"
 echo "install consumers: all passed"

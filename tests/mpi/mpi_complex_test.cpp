@@ -11,6 +11,9 @@ namespace {
 const Shape kShapes[] = {
     {2, {16, 12, 0}}, {2, {30, 17, 0}}, {2, {5, 64, 0}},  {2, {3, 2, 0}},    {3, {30, 17, 12}},
     {3, {5, 64, 64}}, {3, {8, 8, 8}},   {3, {2, 2, 63}}, {3, {2, 3, 5}},    {3, {1, 9, 4}},
+    // Large enough that the exchanges on up to four processes stream their
+    // stores, with an odd run length.
+    {3, {128, 128, 65}},
 };
 
 std::vector<double> reference(const Shape& s, int dir, const std::vector<double>& x) {

@@ -3,6 +3,8 @@
 
 #include <climits>
 
+#include "mpi/stream_copy.h"
+
 namespace vrk::mpi {
 
 namespace {
@@ -43,11 +45,16 @@ bool setup_exchange(Exchange& x, MPI_Comm comm, const Layout& from, const Layout
     x.from = from;
     x.to = to;
     const std::size_t peers = peer_to.size();
+    MPI_Comm_rank(comm, &x.me);
     x.send_blocks.resize(peers);
     x.recv_blocks.resize(peers);
+    x.peer_from.resize(peers);
+    x.peer_to.resize(peers);
     for (std::size_t j = 0; j < peers; ++j) {
         x.send_blocks[j] = intersect(from.box, peer_to[j]);
         x.recv_blocks[j] = intersect(peer_from[j], to.box);
+        x.peer_from[j] = make_layout(peer_from[j], from.order);
+        x.peer_to[j] = make_layout(peer_to[j], to.order);
     }
 
     // The message order that lets the most processes skip a copy.
@@ -84,6 +91,38 @@ void unpack(const Exchange& x, const vrek_complex* recv, vrek_complex* dst) {
 void all_to_all(const Exchange& x, const vrek_complex* send, vrek_complex* recv) {
     MPI_Alltoallv(send, x.send_count.data(), x.send_displ.data(), MPI_C_DOUBLE_COMPLEX, recv, x.recv_count.data(),
                   x.recv_displ.data(), MPI_C_DOUBLE_COMPLEX, x.comm);
+}
+
+void share_work(Exchange& x, const SharedWork& w) { x.node_rank = node_ranks_of(w, x.comm); }
+
+bool is_shared(const Exchange& x) { return !x.node_rank.empty(); }
+
+// Each process starts with a different peer, so that no window is read or
+// written by all at once.
+std::size_t peer_at(const Exchange& x, std::size_t k) {
+    return (static_cast<std::size_t>(x.me) + k) % x.recv_blocks.size();
+}
+
+bool worth_streaming(const Layout& L) {
+    return worth_streaming(sizeof(vrek_complex) * static_cast<std::size_t>(L.box.volume()));
+}
+
+void pull(const Exchange& x, const SharedWork& w, vrek_complex* dst) {
+    for (std::size_t k = 0; k < x.recv_blocks.size(); ++k) {
+        const std::size_t j = peer_at(x, k);
+        copy_box(x.recv_blocks[j], x.to.order, x.peer_from[j], w.base[static_cast<std::size_t>(x.node_rank[j])],
+                 x.to, dst, sizeof(vrek_complex), worth_streaming(x.to));
+    }
+    stream_fence();
+}
+
+void push(const Exchange& x, const SharedWork& w, const vrek_complex* src) {
+    for (std::size_t k = 0; k < x.send_blocks.size(); ++k) {
+        const std::size_t j = peer_at(x, k);
+        copy_box(x.send_blocks[j], x.to.order, x.from, src, x.peer_to[j],
+                 w.base[static_cast<std::size_t>(x.node_rank[j])], sizeof(vrek_complex), worth_streaming(x.from));
+    }
+    stream_fence();
 }
 
 }  // namespace vrk::mpi

@@ -1,6 +1,8 @@
 // Boxes, their storage and the copies between them.
 #include "mpi/layout.h"
 
+#include "mpi/stream_copy.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -38,7 +40,7 @@ bool contiguous_in(const Layout& L, const Box& b, const int order[3]) {
 }
 
 void copy_box(const Box& b, const int order[3], const Layout& S, const void* src, const Layout& D, void* dst,
-              std::size_t elem_bytes) {
+              std::size_t elem_bytes, bool stream) {
     if (b.volume() == 0) return;
     const int d0 = order[0], d1 = order[1], d2 = order[2];
     const i64 n0 = b.extent(d0), n1 = b.extent(d1), n2 = b.extent(d2);
@@ -50,7 +52,9 @@ void copy_box(const Box& b, const int order[3], const Layout& S, const void* src
         for (i64 j = 0; j < n1; ++j) {
             const char* sr = s + (i * S.stride[d0] + j * S.stride[d1]) * eb;
             char* tr = t + (i * D.stride[d0] + j * D.stride[d1]) * eb;
-            if (runs) {
+            if (runs && stream) {
+                stream_copy(tr, sr, static_cast<std::size_t>(n2 * eb));
+            } else if (runs) {
                 std::memcpy(tr, sr, static_cast<std::size_t>(n2 * eb));
             } else {
                 for (i64 k = 0; k < n2; ++k)

@@ -49,9 +49,9 @@ bool contiguous_in(const Layout& L, const Box& b, const int order[3]);
 
 // Copies box b from src (stored as S) to dst (stored as D), walking the
 // dimensions in order; runs along order[2] that are unit-stride on both
-// sides move with memcpy.
+// sides move with memcpy, or with stream_copy when `stream`.
 void copy_box(const Box& b, const int order[3], const Layout& S, const void* src, const Layout& D, void* dst,
-              std::size_t elem_bytes);
+              std::size_t elem_bytes, bool stream = false);
 
 // Same copy into (or out of) a packed message buffer enumerated by order.
 Layout packed_layout(const Box& b, const int order[3]);

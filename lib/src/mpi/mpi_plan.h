@@ -10,6 +10,7 @@
 #include "mpi/decomposition.h"
 #include "mpi/exchange.h"
 #include "mpi/local_transform.h"
+#include "mpi/shared_work.h"
 
 namespace vrk::mpi {
 
@@ -45,9 +46,11 @@ struct vrek_mpi_plan_struct {
     vrk::Vector<vrk::mpi::Step> steps;
 
     vrk::mpi::Box in_box, out_box;  // on the side's own element type
+    vrk::mpi::Layout last;          // where the complex data ends, before the copy to the output
+    bool col_in_window;             // exchanges along columns go through the windows
     bool in_real, out_real;
     vrk::mpi::i64 max_elems;  // complex elements of the largest layout
-    vrek_complex* work;
+    vrk::mpi::SharedWork work;  // max_elems complex values
     vrk::mpi::PhaseTimes times;
 };
 

@@ -9,7 +9,10 @@ using namespace vrk::mpi;
 namespace {
 
 constexpr int kRowMajor[3] = {0, 1, 2};
-constexpr int kDim1Outer[3] = {1, 0, 2};  // B: lets A -> B receive in place
+// B: lets A -> B receive in place.  C: dimension 0, transformed there,
+// then runs through planes of n0 x n2 instead of across the whole box,
+// which makes its lines several times cheaper to gather.
+constexpr int kDim1Outer[3] = {1, 0, 2};
 
 struct Place {
     Stage stage;
@@ -91,7 +94,13 @@ int path_of(const vrek_mpi_plan p, Place path[3]) {
         const bool b_is_output = transposed && p->grid.p0 == 1;
         path[len++] = Place{Stage::B, b_is_output ? kRowMajor : kDim1Outer};
     }
-    if (p->grid.p0 > 1) path[len++] = Place{Stage::C, kRowMajor};
+    // C is row-major as the caller's output unless a slab exchange through
+    // the windows leaves it in the work buffer: then the copy to the output
+    // that follows anyway can reorder it.
+    if (p->grid.p0 > 1) {
+        const bool c_row_major = transposed && !(p->grid.p1 == 1 && p->col_in_window);
+        path[len++] = Place{Stage::C, c_row_major ? kRowMajor : kDim1Outer};
+    }
     return len;
 }
 
@@ -138,14 +147,20 @@ bool build(vrek_mpi_plan p) {
     p->out_real = p->kind == Op::C2R;
     p->in_box = p->in_real ? a_real : stage_box(Stage::A, n_complex, p->grid, p->c0, p->c1);
     p->out_box = p->out_real ? a_real : b.mine(out).box;
-    if (p->max_elems > 0)
-        p->work = static_cast<vrek_complex*>(vrek_malloc(sizeof(vrek_complex) * static_cast<std::size_t>(p->max_elems)));
+    p->last = b.mine(out);
     return b.ok() && p->max_elems <= INT_MAX;
+}
+
+// Collective: every process gets here whether or not its build succeeded.
+bool open_work(vrek_mpi_plan p) {
+    const bool ok = allocate_shared_work(p->work, p->max_elems);
+    for (Exchange& x : p->exchanges) share_work(x, p->work);
+    return ok;
 }
 
 void destroy(vrek_mpi_plan p) {
     for (LocalTransform& t : p->transforms) destroy_transform(t);
-    vrek_free(p->work);
+    close_shared_work(p->work);
     if (p->row_comm != MPI_COMM_NULL) MPI_Comm_free(&p->row_comm);
     if (p->col_comm != MPI_COMM_NULL) MPI_Comm_free(&p->col_comm);
     vrk::destroy_object(p);
@@ -216,11 +231,13 @@ vrek_mpi_plan create(MPI_Comm comm, int rank, const int* n, int dir, Op kind, in
     p->c1 = me % grid.p1;
     p->row_comm = MPI_COMM_NULL;
     p->col_comm = MPI_COMM_NULL;
-    p->work = nullptr;
     MPI_Comm_split(comm, p->c0, p->c1, &p->row_comm);
     MPI_Comm_split(comm, p->c1, p->c0, &p->col_comm);
 
+    open_node(p->work, comm);
+    p->col_in_window = !node_ranks_of(p->work, p->col_comm).empty();
     int ok = build(p);
+    ok = open_work(p) && ok;
     MPI_Allreduce(MPI_IN_PLACE, &ok, 1, MPI_INT, MPI_LAND, comm);
     if (!ok) {
         destroy(p);

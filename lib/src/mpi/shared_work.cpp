@@ -1,0 +1,111 @@
+// Shared-memory work buffers for exchanges within one node.
+#include "mpi/shared_work.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace vrk::mpi {
+
+namespace {
+
+constexpr std::uintptr_t kAlign = 64;
+
+vrek_complex* aligned(void* at) {
+    const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(at);
+    return reinterpret_cast<vrek_complex*>((a + kAlign - 1) & ~(kAlign - 1));
+}
+
+bool messages_only() {
+    const char* s = std::getenv("VREK_MPI_EXCHANGE");
+    return s && std::strcmp(s, "messages") == 0;
+}
+
+}  // namespace
+
+void open_node(SharedWork& w, MPI_Comm comm) {
+    MPI_Comm_split_type(comm, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &w.node);
+    int node_size = 1;
+    MPI_Comm_size(w.node, &node_size);
+    // The environment may differ between processes; any one asking for
+    // messages turns the windows off for all.
+    int plain = messages_only() || node_size == 1;
+    MPI_Allreduce(MPI_IN_PLACE, &plain, 1, MPI_INT, MPI_LOR, comm);
+    w.shared = !plain;
+}
+
+bool allocate_shared_work(SharedWork& w, i64 elems) {
+    const std::size_t bytes = sizeof(vrek_complex) * static_cast<std::size_t>(elems > 0 ? elems : 1);
+    if (!w.shared) {
+        w.mine = static_cast<vrek_complex*>(vrek_malloc(bytes));
+        return w.mine != nullptr;
+    }
+    int node_size = 1;
+    MPI_Comm_size(w.node, &node_size);
+    // Separate segments, each with room to align its start to a cache line
+    // (the offset within a page is the same in every process's mapping).
+    MPI_Info info;
+    MPI_Info_create(&info);
+    MPI_Info_set(info, "alloc_shared_noncontig", "true");
+    void* mine = nullptr;
+    const int rc = MPI_Win_allocate_shared(static_cast<MPI_Aint>(bytes + kAlign), 1, info, w.node, &mine, &w.win);
+    MPI_Info_free(&info);
+    if (rc != MPI_SUCCESS) {
+        w.win = MPI_WIN_NULL;
+        return false;
+    }
+    w.mine = aligned(mine);
+    w.base.resize(static_cast<std::size_t>(node_size));
+    for (int j = 0; j < node_size; ++j) {
+        MPI_Aint size = 0;
+        int unit = 0;
+        void* at = nullptr;
+        MPI_Win_shared_query(w.win, j, &size, &unit, &at);
+        w.base[static_cast<std::size_t>(j)] = aligned(at);
+    }
+    // One passive epoch for the plan's life; sync_shared_work orders the
+    // accesses inside it.
+    MPI_Win_lock_all(MPI_MODE_NOCHECK, w.win);
+    return true;
+}
+
+void close_shared_work(SharedWork& w) {
+    if (w.win != MPI_WIN_NULL) {
+        MPI_Win_unlock_all(w.win);
+        MPI_Win_free(&w.win);
+    } else {
+        vrek_free(w.mine);
+    }
+    if (w.node != MPI_COMM_NULL) MPI_Comm_free(&w.node);
+    w.mine = nullptr;
+    w.base.clear();
+}
+
+Vector<int> node_ranks_of(const SharedWork& w, MPI_Comm comm) {
+    int size = 0;
+    MPI_Comm_size(comm, &size);
+    Vector<int> ranks(static_cast<std::size_t>(size), MPI_UNDEFINED);
+    int all_here = w.shared;
+    if (all_here) {
+        MPI_Group from, to;
+        MPI_Comm_group(comm, &from);
+        MPI_Comm_group(w.node, &to);
+        Vector<int> own(static_cast<std::size_t>(size));
+        for (int j = 0; j < size; ++j) own[static_cast<std::size_t>(j)] = j;
+        MPI_Group_translate_ranks(from, size, own.data(), to, ranks.data());
+        MPI_Group_free(&from);
+        MPI_Group_free(&to);
+        for (int r : ranks) all_here = all_here && r != MPI_UNDEFINED;
+    }
+    MPI_Allreduce(MPI_IN_PLACE, &all_here, 1, MPI_INT, MPI_LAND, comm);
+    if (!all_here) ranks.clear();
+    return ranks;
+}
+
+void sync_shared_work(const SharedWork& w, MPI_Comm comm) {
+    MPI_Win_sync(w.win);
+    MPI_Barrier(comm);
+    MPI_Win_sync(w.win);
+}
+
+}  // namespace vrk::mpi
