@@ -31,29 +31,15 @@ void visit_sub_engine(const Engine& e, void* context) {
     destroy_plan_record(p);
 }
 
-// A record of e (taking over one reference of it), shown to the hook.  A
-// hook may run the plan on any strides, so it sees full scratch.
-ComplexPlan* shown_record(Engine* e, int flags, bool unit_stride) {
-    ComplexPlan* p = make_plan_record(e, flags, unit_stride && !vrek_plan_hook);
-    show_to_hook(p);
-    return p;
-}
-
 // A plan built from r; the hook sees its sub-plans and then the plan.
+// A hook may run the plan on any strides, so it sees full scratch.
 ComplexPlan* build_plan(const Recipe& r, int dir, int flags, bool unit_stride) {
     int context = flags;
     Engine* e = acquire_engine(r, dir, {visit_sub_engine, &context});
-    return e ? shown_record(e, flags, unit_stride) : nullptr;
-}
-
-// The kept plan gets a record of its own, allocated once the losers are
-// freed: its record from among theirs ran measurably slower on the same
-// arrays than a new record of the same engine.
-ComplexPlan* renewed(ComplexPlan* p, int flags, bool unit_stride) {
-    Engine* e = p->engine;
-    retain_engine(e);
-    destroy_plan_record(p);
-    return shown_record(e, flags, unit_stride);
+    if (!e) return nullptr;
+    ComplexPlan* p = make_plan_record(e, flags, unit_stride && !vrek_plan_hook);
+    show_to_hook(p);
+    return p;
 }
 
 void run_calls(vrek_plan p, const TimingArrays& a, int reps) {
@@ -118,7 +104,6 @@ ComplexPlan* measure(int n, int dir, int flags, vrek_complex* in, int istride, v
     }
     for (ComplexPlan* p : built)
         if (p != best) destroy_plan_record(p);
-    if (built.size() > 1) best = renewed(best, flags, unit_stride);
     measure_batching(best);
     return best;
 }
