@@ -113,7 +113,7 @@ bool same_sub_plans(vreknd_plan a, vreknd_plan b) {
 }
 
 // MEASURE's sub-plans were timed one transform at a time; the plan they
-// make is kept only if it runs the whole array at least as fast as the plan
+// make is kept only if it runs the whole array clearly faster than the plan
 // ESTIMATE makes.  The sub-plans kept are what wisdom then holds.
 vreknd_plan create_measured(int rank, const int* n, int dir, int flags, const Arrays& arrays) {
     vreknd_plan measured = create(rank, n, dir, flags, arrays);

@@ -165,7 +165,7 @@ vrek_plan make_sub_plan(int n, int dir, int flags) {
 }
 
 // The measured sub-plan was timed alone; around it the real plan is kept
-// only if it runs a real line at least as fast as the estimated one.
+// only if it runs a real line clearly faster than the estimated one.
 RealPlan* keep_faster_than_estimate(RealPlan* measured, int dir, int flags) {
     const int n = static_cast<int>(measured->n);
     vrek_plan sub = make_sub_plan(n, dir, flags & ~(VREK_MEASURE | VREK_USE_WISDOM));

@@ -9,22 +9,25 @@
 
 namespace vrk {
 
-// Each composed plan runs whole problems of many sub-plan calls: a few runs
-// decide between two of them.
-constexpr double kComposedRuns = 4.0;
+// Each composed plan runs whole problems of many sub-plan calls: a couple of
+// runs decide between two of them, since the measured one must then win
+// again in rounds of their own to be kept.
+constexpr double kComposedRuns = 2.0;
 
-// measured or estimated, whichever run(plan) runs faster (measured on a near
-// tie); the other is destroyed.  A null estimated keeps measured.
+// measured or estimated, whichever run(plan) runs faster; on a near tie the
+// estimated, as what MEASURE must never do worse than.  The other is
+// destroyed.  A null estimated keeps measured.
 template <class Plan, class Run, class Destroy>
 Plan keep_faster(Plan measured, Plan estimated, Run run, Destroy destroy) {
     if (!estimated) return measured;
     Plan plans[2] = {measured, estimated};
     TimingBudget budget;
     budget.runs = kComposedRuns;
+    budget.long_min_rounds = 1;
     auto runs = [&](int i, int reps) {
         for (int r = 0; r < reps; ++r) run(plans[i]);
     };
-    const int kept = fastest_alternative(2, runs, 0, budget);
+    const int kept = fastest_alternative(2, runs, 1, budget);
     destroy(plans[1 - kept]);
     return plans[kept];
 }

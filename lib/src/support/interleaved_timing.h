@@ -22,6 +22,7 @@ struct TimingBudget {
     double least_seconds = 7.5e-4;
     double most_seconds = 0.06;  // long runs: the minimum of rounds decides within this
     int min_rounds = 3;
+    int long_min_rounds = 2;  // the same for runs longer than kLongRunSeconds
     int max_rounds = 9;
     double round_seconds = 5e-5;  // least length of one alternative's round
     double drop_factor = 1.3;     // after min_rounds, slower than this times the best: dropped
@@ -29,7 +30,7 @@ struct TimingBudget {
 };
 
 // Runs that take longer than this read the clock well on their own: their
-// warm-up counts as a first reading, and two rounds more suffice.
+// warm-up counts as a first reading, and fewer rounds suffice.
 constexpr double kLongRunSeconds = 2.5e-4;
 
 inline double seconds_now() {
@@ -59,7 +60,7 @@ Vector<double> time_interleaved(int count, Run&& run, const TimingBudget& budget
         while (reps[i] < 100000 && single * reps[i] < budget.round_seconds) reps[i] *= 2;
     }
     const double seconds = std::max(budget.least_seconds, std::min(budget.most_seconds, budget.runs * best[0]));
-    const int min_rounds = best[0] > kLongRunSeconds ? std::min(budget.min_rounds, 2) : budget.min_rounds;
+    const int min_rounds = best[0] > kLongRunSeconds ? budget.long_min_rounds : budget.min_rounds;
     const double start = seconds_now();
     for (int round = 0; round < budget.max_rounds; ++round) {
         if (round >= min_rounds && seconds_now() - start > seconds) break;
@@ -89,7 +90,8 @@ inline int pick_fastest(const Vector<double>& times, int preferred, double margi
 
 // Times the alternatives and picks one, as the two functions above do.  An
 // alternative that beats `preferred` must beat it again in rounds of their
-// own: a burst of noise that favoured it once rarely does so twice.
+// own, as many for long runs (whose memory traffic meets the most noise from
+// other cores): a burst of noise that favoured it once rarely does so twice.
 template <class Run>
 int fastest_alternative(int count, Run&& run, int preferred, const TimingBudget& budget = {}) {
     if (count < 2) return 0;
@@ -99,6 +101,7 @@ int fastest_alternative(int count, Run&& run, int preferred, const TimingBudget&
     auto duel = [&](int i, int reps) { run(pair[i], reps); };
     TimingBudget again = budget;
     again.least_seconds /= 2;
+    again.long_min_rounds = again.min_rounds;
     return pick_fastest(time_interleaved(2, duel, again, 0), 0) == 1 ? best : preferred;
 }
 
