@@ -139,13 +139,18 @@ public:
         near_bytes_ = round_up((std::size_t{1} << qbits_) * lane);
         far_bytes_ = round_up(static_cast<std::size_t>(far_count_) * lane);
         stage_bytes_ = round_up(static_cast<std::size_t>(n2_) * lane);
-        worker_bytes_ = block_bytes_ + sub_bytes_ + near_bytes_ + far_bytes_ + stage_bytes_;
+        // Only the in-place form stages rows, so out of place a worker's
+        // area ends before the stage.
+        apart_bytes_ = block_bytes_ + sub_bytes_ + near_bytes_ + far_bytes_;
+        worker_bytes_ = apart_bytes_ + stage_bytes_;
     }
     ~FourStepStep() override { SharedRoots::release(shared_); }
 
     // The workers' areas, then (in place) the work area of A.
-    std::size_t work_size() const override { return work_size_apart() + static_cast<std::size_t>(map_.size()); }
-    std::size_t work_size_apart() const override { return workers_bytes() / sizeof(C); }
+    std::size_t work_size() const override {
+        return workers_bytes(worker_bytes_) / sizeof(C) + static_cast<std::size_t>(map_.size());
+    }
+    std::size_t work_size_apart() const override { return workers_bytes(apart_bytes_) / sizeof(C); }
     bool in_place_ok() const override { return true; }
     bool strided_ok() const override { return true; }
 
@@ -179,22 +184,22 @@ public:
         auto no_put = [](std::ptrdiff_t, const C*) {};
         if (in != out) {
             // A is the output array.
-            for_groups(0, n1 / 4, base, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
+            for_groups(0, n1 / 4, base, apart_bytes_, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
                 columns(wk, 4 * u0, count, out, n2 * os, os, false, no_put);
             });
-            for_groups(0, n2 / 4, base, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
+            for_groups(0, n2 / 4, base, apart_bytes_, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
                 k.gather_group(out + 4 * u0 * os, n2 * os, os, count, n1, wk.block, span);
                 transform_out(wk, 4 * u0, count);
             });
             return;
         }
         C* x = out;
-        C* area = reinterpret_cast<C*>(base + workers_bytes());
+        C* area = reinterpret_cast<C*>(base + workers_bytes(worker_bytes_));
         const std::ptrdiff_t h = map_.split();
-        for_groups(0, h / 4, base, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
+        for_groups(0, h / 4, base, worker_bytes_, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
             columns(wk, 4 * u0, count, area, n2, 1, false, no_put);
         });
-        for_groups(h / 4, n1 / 4, base, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
+        for_groups(h / 4, n1 / 4, base, worker_bytes_, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
             columns(wk, 4 * u0, count, nullptr, n2, 1, true, [&](std::ptrdiff_t j, const C* row) {
                 C* home = x + j * n2 * is;
                 map_.walk_row(j, [&](long long kk, bool in_array, long long index) {
@@ -205,7 +210,7 @@ public:
                 });
             });
         });
-        for_groups(0, n2 / 4, base, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
+        for_groups(0, n2 / 4, base, worker_bytes_, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
             const std::ptrdiff_t k0 = 4 * u0;
             k.gather_group(area + k0, n2, 1, count, h, wk.block, span);
             for (std::ptrdiff_t j = h; j < n1; ++j)
@@ -232,10 +237,11 @@ private:
     // columns in groups of blocks_ units (fewer in the last group), split
     // among the threads.  The groups do not depend on the split.
     template <class F>
-    void for_groups(std::ptrdiff_t first, std::ptrdiff_t last, unsigned char* base, const F& f) const {
+    void for_groups(std::ptrdiff_t first, std::ptrdiff_t last, unsigned char* base, std::size_t area,
+                    const F& f) const {
         const std::ptrdiff_t groups = (last - first + blocks_ - 1) / blocks_;
         threads::parallel_for(threads_, groups, 1, 1, [&](std::int64_t b, std::int64_t e, int w) {
-            const Worker wk = worker(base, w);
+            const Worker wk = worker(base, area, w);
             for (std::int64_t g = b; g < e; ++g) {
                 const std::ptrdiff_t u0 = first + g * blocks_;
                 f(wk, u0, static_cast<int>(std::min<std::ptrdiff_t>(blocks_, last - u0)));
@@ -243,12 +249,15 @@ private:
         });
     }
 
-    std::size_t workers_bytes() const { return static_cast<std::size_t>(threads_) * worker_bytes_; }
+    // The areas of all workers, each `area` bytes (worker_bytes_ or apart_bytes_).
+    std::size_t workers_bytes(std::size_t area) const { return static_cast<std::size_t>(threads_) * area; }
 
-    Worker worker(unsigned char* base, int w) const {
+    // Worker w's part of base, whose areas are `area` bytes apart; the
+    // stage lies beyond an area of apart_bytes_, unused out of place.
+    Worker worker(unsigned char* base, std::size_t area, int w) const {
         // A nested call runs on its caller's worker number: any area of
         // this call's own scratch serves it.
-        unsigned char* p = base + static_cast<std::size_t>(w % threads_) * worker_bytes_;
+        unsigned char* p = base + static_cast<std::size_t>(w % threads_) * area;
         std::size_t offset = 0;
         auto next = [&](std::size_t bytes) {
             auto* at = reinterpret_cast<cplx<V4>*>(p + offset);
@@ -309,7 +318,7 @@ private:
     std::size_t sub_elems_;
     std::ptrdiff_t longest_;
     int blocks_;
-    std::size_t block_bytes_, sub_bytes_, near_bytes_, far_bytes_, stage_bytes_, worker_bytes_;
+    std::size_t block_bytes_, sub_bytes_, near_bytes_, far_bytes_, stage_bytes_, apart_bytes_, worker_bytes_;
 };
 
 }  // namespace

@@ -92,6 +92,34 @@ TEST(ThreadEngine, SplitWorkRunsOnSeveralThreadsAndNeverMoreThanAsked) {
     EXPECT_LE(ids.size(), 4u);
 }
 
+TEST(ThreadEngine, EachThreadStartsOnItsOwnContiguousShare) {
+    // 4 threads, 16 chunks of 10 items: every thread's first chunk waits
+    // (a bounded time) until all four have one, so each first chunk is the
+    // start of that worker's quarter, not just the next one free.
+    constexpr int kThreads = 4;
+    std::mutex mu;
+    std::vector<std::int64_t> first(kThreads, -1);
+    int started = 0;
+    parallel_for(kThreads, 160, 10, 1, [&](std::int64_t b, std::int64_t, int w) {
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            if (first[w] >= 0) return;
+            first[w] = b;
+            ++started;
+        }
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mu);
+                if (started == kThreads) return;
+            }
+            if (std::chrono::steady_clock::now() > give_up) return;
+            std::this_thread::yield();
+        }
+    });
+    EXPECT_EQ(first, (std::vector<std::int64_t>{0, 40, 80, 120}));
+}
+
 TEST(ThreadEngine, NestedCallsRunOnTheCallingThreadWithItsWorkerNumber) {
     std::atomic<int> bad{0};
     parallel_for(4, 4, 1, 1, [&](std::int64_t, std::int64_t, int w) {
