@@ -154,8 +154,12 @@ void run_with_scratch(const ComplexPlan& p, int howmany, const C* in, Index is, 
     }
     const bool strided = is != 1 || os != 1;
     const std::size_t bytes = call_scratch_bytes(*p.engine, p.lanes, batched(p, howmany, is, os), strided, !in_place);
-    scratch::WorkerScratch sc(p.scratch, p.scratch_bytes, bytes);
-    run(p, howmany, in, is, idist, out, os, odist, in_place, sc.get());
+    if (bytes == 0) {
+        run(p, howmany, in, is, idist, out, os, odist, in_place, nullptr);
+        return;
+    }
+    scratch::WorkerScratch sc(p.scratch, p.scratch_bytes, bytes + scratch::kPageSlack);
+    run(p, howmany, in, is, idist, out, os, odist, in_place, scratch::apart_in_page(sc.get(), in, out));
 }
 
 }  // namespace

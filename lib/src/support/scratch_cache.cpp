@@ -1,6 +1,7 @@
 #include "scratch_cache.h"
 
 #include <atomic>
+#include <cstdint>
 
 #include <vrek/vrek.h>
 
@@ -75,6 +76,16 @@ WorkerScratch::~WorkerScratch() {
         --tl_cache.depth;
     else if (source_ == Source::heap)
         vrek_free(p_);
+}
+
+void* apart_in_page(void* block, const void* a, const void* b) {
+    const std::uintptr_t page = kPageSlack;
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t oa = reinterpret_cast<std::uintptr_t>(a) % page;
+    const std::uintptr_t ob = reinterpret_cast<std::uintptr_t>(b) % page;
+    const std::uintptr_t ahead = (ob - oa) % page;  // from a forward to b
+    const std::uintptr_t target = ahead >= page / 2 ? oa + ahead / 2 : ob + (page - ahead) / 2;
+    return reinterpret_cast<void*>(base + ((target - base) % page & ~std::uintptr_t{63}));
 }
 
 void release_thread_cache() {
