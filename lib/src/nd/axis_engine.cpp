@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "complex/complex_plan.h"
+#include "nd/tile_copy.h"
 #include "scratch_cache.h"
 #include "threads.h"
 
@@ -171,21 +172,32 @@ inline void prefetch_row(const vrek_complex* row, std::int64_t g, bool for_write
 
 // Lines [0, g) of neighbouring lines from in to out, g <= kTileLines,
 // through a tile of kTileLines * line_pitch(n) elements; rows are
-// requested `ahead` rows early (0: not at all).
+// requested `ahead` rows early (0: not at all).  Lines within the caches
+// (no rows requested) are copied by the AVX2 forms where the processor has
+// them; lines far apart one row at a time, which measured faster there.
 void run_tile(const AxisStep& axis, const vrek_complex* in, vrek_complex* out, std::int64_t g, vrek_complex* tile,
               std::int64_t ahead) {
     const std::int64_t n = axis.n, pitch = line_pitch(n);
+    const bool vector = ahead == 0 && have_avx2_tiles();
     const std::int64_t early = ahead > 0 ? n - ahead : 0;  // rows with a row `ahead` further on
-    for (std::int64_t k = 0; k < n; ++k) {
-        if (k < early) prefetch_row(in + (k + ahead) * axis.istride, g, false);
-        const vrek_complex* s = in + k * axis.istride;
-        for (std::int64_t b = 0; b < g; ++b) tile[b * pitch + k] = s[b];
+    if (vector) {
+        copy_into_tile_avx2(in, axis.istride, tile, pitch, n, g);
+    } else {
+        for (std::int64_t k = 0; k < n; ++k) {
+            if (k < early) prefetch_row(in + (k + ahead) * axis.istride, g, false);
+            const vrek_complex* s = in + k * axis.istride;
+            for (std::int64_t b = 0; b < g; ++b) tile[b * pitch + k] = s[b];
+        }
     }
     vrek(axis.plan, static_cast<int>(g), tile, 1, static_cast<int>(pitch), tile, 1, static_cast<int>(pitch));
-    for (std::int64_t k = 0; k < n; ++k) {
-        if (k < early) prefetch_row(out + (k + ahead) * axis.ostride, g, true);
-        vrek_complex* d = out + k * axis.ostride;
-        for (std::int64_t b = 0; b < g; ++b) d[b] = tile[b * pitch + k];
+    if (vector) {
+        copy_from_tile_avx2(out, axis.ostride, tile, pitch, n, g);
+    } else {
+        for (std::int64_t k = 0; k < n; ++k) {
+            if (k < early) prefetch_row(out + (k + ahead) * axis.ostride, g, true);
+            vrek_complex* d = out + k * axis.ostride;
+            for (std::int64_t b = 0; b < g; ++b) d[b] = tile[b * pitch + k];
+        }
     }
 }
 
