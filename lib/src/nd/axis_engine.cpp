@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "complex/complex_plan.h"
+#include "nd/tile_copy.h"
 #include "scratch_cache.h"
 #include "threads.h"
 
@@ -137,12 +138,15 @@ constexpr std::int64_t kCodeletTileBytes = std::int64_t{256} << 10;
 
 bool has_codelet(vrek_plan plan) { return cx::complex_plan_of(plan)->engine->whole != nullptr; }
 
-bool tiled(const AxisStep& axis, std::int64_t count, std::int64_t idist, std::int64_t odist) {
-    if (idist != 1 || odist != 1 || axis.istride == 1 || axis.ostride == 1 || count < 2) return false;
+enum class Tiles { none, for_codelet, far_apart };
+
+Tiles tiles_for(const AxisStep& axis, std::int64_t count, std::int64_t idist, std::int64_t odist) {
+    if (idist != 1 || odist != 1 || axis.istride == 1 || axis.ostride == 1 || count < 2) return Tiles::none;
     const std::int64_t stride = std::max(magnitude(axis.istride), magnitude(axis.ostride));
     const std::int64_t bytes = axis.n * static_cast<std::int64_t>(sizeof(vrek_complex));
-    if (count >= kTileLines && bytes * stride >= kTileSpanBytes && bytes * kTileLines <= kMaxTileBytes) return true;
-    return bytes * kTileLines <= kCodeletTileBytes && has_codelet(axis.plan);
+    if (count >= kTileLines && bytes * stride >= kTileSpanBytes && bytes * kTileLines <= kMaxTileBytes)
+        return Tiles::far_apart;
+    return bytes * kTileLines <= kCodeletTileBytes && has_codelet(axis.plan) ? Tiles::for_codelet : Tiles::none;
 }
 
 // Elements between the lines of a tile: a cache line more than the line, so
@@ -150,18 +154,50 @@ bool tiled(const AxisStep& axis, std::int64_t count, std::int64_t idist, std::in
 // (lines of 4 KB would).
 std::int64_t line_pitch(std::int64_t n) { return n + 4; }
 
+// Rows a tile's copies request ahead when its lines lie far apart: such
+// rows defeat the hardware prefetchers, and each would wait on memory and
+// a page walk in turn.
+constexpr std::int64_t kPrefetchRows = 16;
+
+inline void prefetch_row(const vrek_complex* row, std::int64_t g, bool for_write) {
+    const char* p = reinterpret_cast<const char*>(row);
+    const std::int64_t bytes = g * static_cast<std::int64_t>(sizeof(vrek_complex));
+    for (std::int64_t b = 0; b < bytes; b += 64) {
+        if (for_write)
+            __builtin_prefetch(p + b, 1, 3);
+        else
+            __builtin_prefetch(p + b, 0, 3);
+    }
+}
+
 // Lines [0, g) of neighbouring lines from in to out, g <= kTileLines,
-// through a tile of kTileLines * line_pitch(n) elements.
-void run_tile(const AxisStep& axis, const vrek_complex* in, vrek_complex* out, std::int64_t g, vrek_complex* tile) {
+// through a tile of kTileLines * line_pitch(n) elements; rows are
+// requested `ahead` rows early (0: not at all).  Lines within the caches
+// (no rows requested) are copied by the AVX2 forms where the processor has
+// them; lines far apart one row at a time, which measured faster there.
+void run_tile(const AxisStep& axis, const vrek_complex* in, vrek_complex* out, std::int64_t g, vrek_complex* tile,
+              std::int64_t ahead) {
     const std::int64_t n = axis.n, pitch = line_pitch(n);
-    for (std::int64_t k = 0; k < n; ++k) {
-        const vrek_complex* s = in + k * axis.istride;
-        for (std::int64_t b = 0; b < g; ++b) tile[b * pitch + k] = s[b];
+    const bool vector = ahead == 0 && have_avx2_tiles();
+    const std::int64_t early = ahead > 0 ? n - ahead : 0;  // rows with a row `ahead` further on
+    if (vector) {
+        copy_into_tile_avx2(in, axis.istride, tile, pitch, n, g);
+    } else {
+        for (std::int64_t k = 0; k < n; ++k) {
+            if (k < early) prefetch_row(in + (k + ahead) * axis.istride, g, false);
+            const vrek_complex* s = in + k * axis.istride;
+            for (std::int64_t b = 0; b < g; ++b) tile[b * pitch + k] = s[b];
+        }
     }
     vrek(axis.plan, static_cast<int>(g), tile, 1, static_cast<int>(pitch), tile, 1, static_cast<int>(pitch));
-    for (std::int64_t k = 0; k < n; ++k) {
-        vrek_complex* d = out + k * axis.ostride;
-        for (std::int64_t b = 0; b < g; ++b) d[b] = tile[b * pitch + k];
+    if (vector) {
+        copy_from_tile_avx2(out, axis.ostride, tile, pitch, n, g);
+    } else {
+        for (std::int64_t k = 0; k < n; ++k) {
+            if (k < early) prefetch_row(out + (k + ahead) * axis.ostride, g, true);
+            vrek_complex* d = out + k * axis.ostride;
+            for (std::int64_t b = 0; b < g; ++b) d[b] = tile[b * pitch + k];
+        }
     }
 }
 
@@ -183,7 +219,9 @@ void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_
     }
     std::int64_t runs = 1;
     for (int k = 0; k < outer; ++k) runs *= ls.dim[k].count;
-    const bool tiles = tiled(axis, count, idist, odist);
+    const Tiles kind = tiles_for(axis, count, idist, odist);
+    const bool tiles = kind != Tiles::none;
+    const std::int64_t ahead = kind == Tiles::far_apart ? kPrefetchRows : 0;
     const std::int64_t unit = tiles ? kTileLines : kLineBlock;
     const std::int64_t blocks = (count + unit - 1) / unit;
     const std::int64_t per_block = std::min(count, unit);
@@ -200,7 +238,7 @@ void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_
             for (std::int64_t done = first * unit; done < end;) {
                 if (tiles) {
                     const std::int64_t g = std::min(end - done, kTileLines);
-                    run_tile(axis, in + c.ioff + done, out + c.ooff + done, g, tile.as<vrek_complex>());
+                    run_tile(axis, in + c.ioff + done, out + c.ooff + done, g, tile.as<vrek_complex>(), ahead);
                     done += g;
                     continue;
                 }

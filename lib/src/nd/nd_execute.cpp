@@ -1,6 +1,7 @@
 // Execution of multi-dimensional complex plans: one axis pass after another,
 // the first reading the input and writing the output, the later ones in
-// place on the output.
+// place on the output; the passes of the innermost axes of a large array
+// run that way on one cache-sized block after another.
 #include <cstdint>
 
 #include "nd/axis_engine.h"
@@ -92,14 +93,12 @@ int blocked_passes(const vreknd_plan_struct* p, const Layout& L) {
 // Passes [0, k) block by block: the blocks (the batch index and the axes of
 // the later passes) split among the threads, each block's passes serial.
 void run_blocked(const vreknd_plan_struct* p, int k, const Layout& L) {
-    LineSet blocks;
-    blocks.add(L.howmany, 1, 1);
-    for (int j = k; j < p->npasses; ++j) blocks.add(p->passes[j].n, 1, 1);
-    const std::int64_t count = blocks.lines();
+    std::int64_t count = L.howmany;
+    for (int j = k; j < p->npasses; ++j) count *= p->passes[j].n;
+    const double elems = static_cast<double>(p->passes[k - 1].row_stride * p->passes[k - 1].n);  // of a block
     double flops = 0;
     for (int j = 0; j < k; ++j)
-        flops += vrk::threads::transform_flops(p->passes[j].n) * static_cast<double>(p->passes[k - 1].row_stride) *
-                 static_cast<double>(p->passes[k - 1].n) / static_cast<double>(p->passes[j].n);
+        flops += vrk::threads::transform_flops(p->passes[j].n) * elems / static_cast<double>(p->passes[j].n);
     vrk::threads::parallel_for(p->threads, count, 1, vrk::threads::min_chunk_for(flops), [&](std::int64_t b,
                                                                                           std::int64_t e, int) {
         for (std::int64_t block = b; block < e; ++block) {
