@@ -52,5 +52,7 @@ bool is_shared(const Exchange& x);
 // copies its blocks from src (outside its window) into the peers' windows.
 void pull(const Exchange& x, const SharedWork& w, vrek_complex* dst);
 void push(const Exchange& x, const SharedWork& w, const vrek_complex* src);
+// Push of the part of `from` at indices [lo, hi) of its storage position 0.
+void push_part(const Exchange& x, const SharedWork& w, const vrek_complex* src, i64 lo, i64 hi);
 
 }  // namespace vrk::mpi

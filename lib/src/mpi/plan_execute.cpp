@@ -1,6 +1,7 @@
 // Running a distributed plan.  The data moves between three buffers: the
 // caller's input (only read, unless it is also the output), the caller's
 // output, and the plan's work buffer; each step says where its result is.
+#include <algorithm>
 #include <cstring>
 
 #include "mpi/mpi_plan.h"
@@ -73,14 +74,48 @@ Buf run_exchange(vrek_mpi_plan p, const Exchange& x, Buf cur, const Buffers& B) 
     return dst;
 }
 
+// Where a complex or real-to-complex transform of data in cur leaves it.
+Buf transform_destination(const LocalTransform& t, Buf cur) {
+    if (t.op == Op::R2C) return cur == kOut ? kWork : kOut;
+    return cur == kIn ? kOut : cur;  // out of place: the input stays
+}
+
+// A transform whose result is pushed at once runs in parts of about this
+// size, each pushed while it is still in the cache.
+constexpr i64 kPushPartBytes = i64{1} << 20;
+
+bool fuses_with_push(const LocalTransform& t, const Exchange& x, Buf cur) {
+    return t.op != Op::C2R && is_shared(x) && transform_destination(t, cur) != kWork && t.lead > 1;
+}
+
+Buf run_transform_and_push(vrek_mpi_plan p, const LocalTransform& t, const Exchange& x, Buf cur, const Buffers& B) {
+    const Buf dst = transform_destination(t, cur);
+    const i64 index_bytes = static_cast<i64>(sizeof(vrek_complex)) * x.from.box.volume() / t.lead;
+    const i64 part = std::max<i64>(1, kPushPartBytes / std::max<i64>(1, index_bytes));
+    {
+        Timer timer(p->times.exchange);
+        sync_shared_work(p->work, x.comm);  // the peers' windows may be written
+    }
+    for (i64 lo = 0; lo < t.lead; lo += part) {
+        const i64 hi = std::min(t.lead, lo + part);
+        {
+            Timer timer(p->times.local);
+            run_transform_part(t, B.at[cur], B.at[dst], lo, hi);
+        }
+        Timer timer(p->times.exchange);
+        push_part(x, p->work, B.c(dst), lo, hi);
+    }
+    Timer timer(p->times.exchange);
+    sync_shared_work(p->work, x.comm);  // all pushes done
+    return kWork;
+}
+
 Buf run_transform(vrek_mpi_plan p, const LocalTransform& t, Buf cur, const Buffers& B) {
     Buf dst = cur;
     switch (t.op) {
         case Op::Complex:
-            if (cur == kIn) dst = kOut;  // out of place: the input stays
-            break;
         case Op::R2C:
-            dst = cur == kOut ? kWork : kOut;
+            dst = transform_destination(t, cur);
             break;
         case Op::C2R:
             if (cur == kOut) {
@@ -125,9 +160,22 @@ extern "C" void vrek_mpi_execute(vrek_mpi_plan p, void* in, void* out) {
     if (p->max_elems > 0 && (!in || !out)) vrek_die("vrek_mpi_execute: null buffer\n");
     const Buffers B{{in, out, p->work.mine}};
     Buf cur = in == out ? kOut : kIn;
-    for (const Step& s : p->steps)
-        cur = s.exchange ? run_exchange(p, p->exchanges[s.index], cur, B)
-                         : run_transform(p, p->transforms[s.index], cur, B);
+    const std::size_t steps = p->steps.size();
+    for (std::size_t i = 0; i < steps; ++i) {
+        const Step& s = p->steps[i];
+        if (s.exchange) {
+            cur = run_exchange(p, p->exchanges[s.index], cur, B);
+            continue;
+        }
+        const LocalTransform& t = p->transforms[s.index];
+        const Step* next = i + 1 < steps ? &p->steps[i + 1] : nullptr;
+        if (next && next->exchange && fuses_with_push(t, p->exchanges[next->index], cur)) {
+            cur = run_transform_and_push(p, t, p->exchanges[next->index], cur, B);
+            ++i;
+        } else {
+            cur = run_transform(p, t, cur, B);
+        }
+    }
     finish_in_output(p, cur, B);
     ++p->times.executions;
 }
