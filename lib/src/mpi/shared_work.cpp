@@ -21,12 +21,30 @@ bool messages_only() {
     return s && std::strcmp(s, "messages") == 0;
 }
 
+// VREK_MPI_NODE_SIZE=k splits each node into groups of k processes that
+// share windows, so that one machine can stand for several nodes.
+int emulated_node_size() {
+    const char* s = std::getenv("VREK_MPI_NODE_SIZE");
+    const int k = s ? std::atoi(s) : 0;
+    return k > 0 ? k : 0;
+}
+
 }  // namespace
 
 void open_node(SharedWork& w, MPI_Comm comm) {
-    MPI_Comm_split_type(comm, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &w.node);
-    int node_size = 1;
-    MPI_Comm_size(w.node, &node_size);
+    MPI_Comm node;
+    MPI_Comm_split_type(comm, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &node);
+    int node_size = 1, node_rank = 0;
+    MPI_Comm_size(node, &node_size);
+    MPI_Comm_rank(node, &node_rank);
+    const int k = emulated_node_size();
+    if (k > 0) {
+        MPI_Comm_split(node, node_rank / k, node_rank, &w.node);
+        MPI_Comm_free(&node);
+        MPI_Comm_size(w.node, &node_size);
+    } else {
+        w.node = node;
+    }
     // The environment may differ between processes; any one asking for
     // messages turns the windows off for all.
     int plain = messages_only() || node_size == 1;
