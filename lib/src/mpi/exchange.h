@@ -28,6 +28,7 @@ struct Exchange {
     Vector<Layout> peer_from;  // how each peer stores its `from` box
     Vector<Layout> peer_to;    // and its `to` box
     Vector<int> node_rank;     // of each peer; empty: exchange by messages
+    bool pull = false;         // shared: pull out of the windows, else push into them
 };
 
 // Collective over comm.  peer_from[j] / peer_to[j] are the boxes of the

@@ -239,6 +239,7 @@ vrek_mpi_plan create(MPI_Comm comm, int rank, const int* n, int dir, Op kind, in
     p->col_in_window = !node_ranks_of(p->work, p->col_comm).empty();
     int ok = build(p);
     ok = open_work(p) && ok;
+    agree_shared_directions(p);
     MPI_Allreduce(MPI_IN_PLACE, &ok, 1, MPI_INT, MPI_LAND, comm);
     if (!ok) {
         destroy(p);

@@ -39,39 +39,58 @@ void copy_bytes(void* dst, const void* src, std::size_t bytes) {
 // Through the shared windows: data in this process's work buffer (its
 // window) is pulled by the peers and lands in the output; data elsewhere is
 // pushed and lands in the work buffer.  Either way one copy, and a plan
-// whose transforms run in place needs no other.
+// whose transforms run in place needs no other.  All processes of the
+// exchange must do the same (x.pull); one whose data lies elsewhere (say,
+// out of place where the others run in place) first moves it.
 Buf run_shared_exchange(vrek_mpi_plan p, const Exchange& x, Buf cur, const Buffers& B) {
+    if ((cur == kWork) != x.pull) {
+        Timer t(p->times.copies);
+        const Buf to = x.pull ? kWork : kOut;
+        copy_bytes(B.at[to], B.at[cur], sizeof(vrek_complex) * static_cast<std::size_t>(x.from.box.volume()));
+        cur = to;
+    }
     Timer t(p->times.exchange);
     sync_shared_work(p->work, x.comm);  // the windows hold what is pulled, or may be written
-    const Buf dst = cur == kWork ? kOut : kWork;
-    if (cur == kWork)
+    if (x.pull)
         pull(x, p->work, B.c(kOut));
     else
         push(x, p->work, B.c(cur));
     sync_shared_work(p->work, x.comm);  // all copies done
-    return dst;
+    return x.pull ? kOut : kWork;
+}
+
+// The buffers an exchange by messages sends from, receives into and leaves
+// its result in.
+struct MessageRoute {
+    Buf send, recv, dst;
+};
+
+MessageRoute route_of(const Exchange& x, Buf cur) {
+    MessageRoute r;
+    r.send = x.direct_send ? cur : (cur == kWork ? kOut : kWork);
+    // The read-only input may be the send buffer; receive where the result
+    // should end up, or where unpacking leaves it in the output.
+    r.recv = r.send == kIn ? (x.direct_recv ? kOut : kWork) : other(r.send);
+    r.dst = x.direct_recv ? r.recv : other(r.recv);
+    return r;
 }
 
 Buf run_exchange(vrek_mpi_plan p, const Exchange& x, Buf cur, const Buffers& B) {
     if (is_shared(x)) return run_shared_exchange(p, x, cur, B);
-    Buf send = cur;
-    if (!x.direct_send) {
-        send = cur == kWork ? kOut : kWork;
+    const MessageRoute r = route_of(x, cur);
+    if (r.send != cur) {
         Timer t(p->times.copies);
-        pack(x, B.c(cur), B.c(send));
+        pack(x, B.c(cur), B.c(r.send));
     }
-    // The read-only input may be the send buffer; receive where the result
-    // should end up, or where unpacking leaves it in the output.
-    const Buf recv = send == kIn ? (x.direct_recv ? kOut : kWork) : other(send);
     {
         Timer t(p->times.exchange);
-        all_to_all(x, B.c(send), B.c(recv));
+        all_to_all(x, B.c(r.send), B.c(r.recv));
     }
-    if (x.direct_recv) return recv;
-    const Buf dst = other(recv);
-    Timer t(p->times.copies);
-    unpack(x, B.c(recv), B.c(dst));
-    return dst;
+    if (r.dst != r.recv) {
+        Timer t(p->times.copies);
+        unpack(x, B.c(r.recv), B.c(r.dst));
+    }
+    return r.dst;
 }
 
 // Where a complex or real-to-complex transform of data in cur leaves it.
@@ -85,7 +104,7 @@ Buf transform_destination(const LocalTransform& t, Buf cur) {
 constexpr i64 kPushPartBytes = i64{1} << 20;
 
 bool fuses_with_push(const LocalTransform& t, const Exchange& x, Buf cur) {
-    return t.op != Op::C2R && is_shared(x) && transform_destination(t, cur) != kWork && t.lead > 1;
+    return t.op != Op::C2R && is_shared(x) && !x.pull && transform_destination(t, cur) != kWork && t.lead > 1;
 }
 
 Buf run_transform_and_push(vrek_mpi_plan p, const LocalTransform& t, const Exchange& x, Buf cur, const Buffers& B) {
@@ -154,6 +173,32 @@ void finish_in_output(vrek_mpi_plan p, Buf cur, const Buffers& B) {
 }
 
 }  // namespace
+
+namespace vrk::mpi {
+
+void agree_shared_directions(vrek_mpi_plan p) {
+    // Walk the steps as an in-place execution would; process 0 of each
+    // shared exchange decides for all of its processes.
+    Buf cur = kOut;
+    for (const Step& s : p->steps) {
+        if (!s.exchange) {
+            const LocalTransform& t = p->transforms[s.index];
+            cur = t.op == Op::C2R ? kOut : transform_destination(t, cur);
+            continue;
+        }
+        Exchange& x = p->exchanges[s.index];
+        if (!is_shared(x)) {
+            cur = route_of(x, cur).dst;
+            continue;
+        }
+        int pull = cur == kWork;
+        MPI_Bcast(&pull, 1, MPI_INT, 0, x.comm);
+        x.pull = pull != 0;
+        cur = x.pull ? kOut : kWork;
+    }
+}
+
+}  // namespace vrk::mpi
 
 extern "C" void vrek_mpi_execute(vrek_mpi_plan p, void* in, void* out) {
     if (!p) vrek_die("vrek_mpi_execute: null plan\n");
