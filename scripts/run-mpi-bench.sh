@@ -4,7 +4,7 @@
 # (VREK_MPI_BENCH_FIRST_CORE, default 6: cores 6-13).  Prints the time per
 # transform, the speed-up and efficiency against one process, and the time
 # of each phase (largest over the processes): local transforms, copies
-# (packing), all-to-all exchanges.  VREK_MPI_BENCH_SIZES overrides the sizes,
+# outside the exchanges, exchanges.  VREK_MPI_BENCH_SIZES overrides the sizes,
 # VREK_MPI_GRID=p0xp1 the decomposition, VREK_MPI_EXCHANGE=messages the
 # exchange (plain MPI instead of the shared-memory windows).
 # VREK_MPI_BENCH_BUILD names a configured build with benchmarks to use
@@ -36,7 +36,7 @@ for output in "" -t; do
 done
 
 printf '%-5s %-10s %3s %-5s %10s %7s %6s %9s %9s %9s\n' \
-  n output P grid 'ms/xform' speedup eff 'local ms' 'copy ms' 'a2a ms'
+  n output P grid 'ms/xform' speedup eff 'local ms' 'copy ms' 'exch ms'
 awk '{
   key = $1 " " $4
   if ($2 == 1) base[key] = $5

@@ -1,5 +1,7 @@
 // Time per distributed complex 3-D transform and its split into local
-// transforms, copies (packing) and all-to-all exchanges.  Run under mpirun;
+// transforms, copies outside the exchanges (packing for messages, reordering
+// into a transposed output) and exchanges (messages, or the copies through
+// the shared-memory windows with their synchronisations).  Run under mpirun;
 // prints one line per size on process 0:
 //   n nprocs grid output seconds local copies exchange
 // where each phase is the largest over the processes, per transform.

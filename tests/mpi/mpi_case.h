@@ -18,10 +18,16 @@ struct Side {
 
 using PlanMaker = std::function<vrek_mpi_plan(int flags)>;
 
+// Every process in place, none, or every other one (a process may choose
+// for itself).
+enum class Placement { OutOfPlace, InPlace, Mixed };
+
 inline void check_variant(const Shape& s, const char* name, const PlanMaker& make, const Side& in, const Side& want,
-                          bool in_place, bool transposed) {
+                          Placement placement, bool transposed) {
+    static const char* const kPlacements[] = {"out of place", "in place", "in place on even processes"};
+    const bool in_place = placement == Placement::InPlace || (placement == Placement::Mixed && me() % 2 == 0);
     char variant[96];
-    std::snprintf(variant, sizeof variant, "%s, %s, %s output", name, in_place ? "in place" : "out of place",
+    std::snprintf(variant, sizeof variant, "%s, %s, %s output", name, kPlacements[static_cast<int>(placement)],
                   transposed ? "transposed" : "natural");
     vrek_mpi_plan p = make(transposed ? VREK_MPI_TRANSPOSED_OUT : 0);
     int made = p != nullptr;
@@ -64,9 +70,9 @@ inline void check_variant(const Shape& s, const char* name, const PlanMaker& mak
 inline int check_all_variants(const Shape& s, const char* name, const PlanMaker& make, const Side& in,
                               const Side& want) {
     int cases = 0;
-    for (bool in_place : {false, true})
+    for (Placement placement : {Placement::OutOfPlace, Placement::InPlace, Placement::Mixed})
         for (bool transposed : {false, true}) {
-            check_variant(s, name, make, in, want, in_place, transposed);
+            check_variant(s, name, make, in, want, placement, transposed);
             ++cases;
         }
     return cases;

@@ -1,6 +1,7 @@
 // Setting up and running the all-to-all redistributions.
 #include "mpi/exchange.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "mpi/stream_copy.h"
@@ -117,10 +118,19 @@ void pull(const Exchange& x, const SharedWork& w, vrek_complex* dst) {
 }
 
 void push(const Exchange& x, const SharedWork& w, const vrek_complex* src) {
+    const int d0 = x.from.order[0];
+    push_part(x, w, src, 0, x.from.box.extent(d0));
+}
+
+void push_part(const Exchange& x, const SharedWork& w, const vrek_complex* src, i64 lo, i64 hi) {
+    const int d0 = x.from.order[0];
     for (std::size_t k = 0; k < x.send_blocks.size(); ++k) {
         const std::size_t j = peer_at(x, k);
-        copy_box(x.send_blocks[j], x.to.order, x.from, src, x.peer_to[j],
-                 w.base[static_cast<std::size_t>(x.node_rank[j])], sizeof(vrek_complex), worth_streaming(x.from));
+        Box b = x.send_blocks[j];
+        b.lo[d0] = std::max(b.lo[d0], x.from.box.lo[d0] + lo);
+        b.hi[d0] = std::max(b.lo[d0], std::min(b.hi[d0], x.from.box.lo[d0] + hi));
+        copy_box(b, x.to.order, x.from, src, x.peer_to[j], w.base[static_cast<std::size_t>(x.node_rank[j])],
+                 sizeof(vrek_complex), worth_streaming(x.from));
     }
     stream_fence();
 }

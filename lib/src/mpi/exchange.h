@@ -28,6 +28,7 @@ struct Exchange {
     Vector<Layout> peer_from;  // how each peer stores its `from` box
     Vector<Layout> peer_to;    // and its `to` box
     Vector<int> node_rank;     // of each peer; empty: exchange by messages
+    bool pull = false;         // shared: pull out of the windows, else push into them
 };
 
 // Collective over comm.  peer_from[j] / peer_to[j] are the boxes of the
@@ -52,5 +53,7 @@ bool is_shared(const Exchange& x);
 // copies its blocks from src (outside its window) into the peers' windows.
 void pull(const Exchange& x, const SharedWork& w, vrek_complex* dst);
 void push(const Exchange& x, const SharedWork& w, const vrek_complex* src);
+// Push of the part of `from` at indices [lo, hi) of its storage position 0.
+void push_part(const Exchange& x, const SharedWork& w, const vrek_complex* src, i64 lo, i64 hi);
 
 }  // namespace vrk::mpi

@@ -15,7 +15,8 @@ bool fits(i64 v) { return v >= 0 && v <= INT_MAX; }
 }  // namespace
 
 bool make_transform(LocalTransform& t, Op op, int dir, const Layout& L, i64 n_real, int first, int last, int flags) {
-    t = LocalTransform{op, first, last, 1, 1, 1, 1, nullptr, nullptr, false};
+    t = LocalTransform{op, first, last, 1, 1, 1, 1, 1, nullptr, nullptr, false};
+    if (first > 0) t.lead = L.extent_at(0);
     int dims[3], real_dims[3], rank = 0;
     bool leading = true;
     for (int pos = 0; pos < 3; ++pos) {
@@ -55,26 +56,32 @@ void destroy_transform(LocalTransform& t) {
     t.rplan = nullptr;
 }
 
-void run_transform(const LocalTransform& t, void* src, void* dst) {
-    if (t.empty) return;
-    const int outer = static_cast<int>(t.outer), inner = static_cast<int>(t.inner);
+void run_transform(const LocalTransform& t, void* src, void* dst) { run_transform_part(t, src, dst, 0, t.lead); }
+
+void run_transform_part(const LocalTransform& t, void* src, void* dst, i64 lo, i64 hi) {
+    if (t.empty || hi <= lo) return;
+    // Outer items from `first` on, and where they start on either side.
+    const i64 per_index = t.outer / t.lead;
+    const i64 first = lo * per_index;
+    const int outer = static_cast<int>((hi - lo) * per_index), inner = static_cast<int>(t.inner);
     const int block = static_cast<int>(t.block), real_block = static_cast<int>(t.real_block);
     switch (t.op) {
         case Op::R2C:
-            rvreknd_real_to_complex(t.rplan, outer, static_cast<double*>(src), 1, real_block,
-                                    static_cast<vrek_complex*>(dst), 1, block);
+            rvreknd_real_to_complex(t.rplan, outer, static_cast<double*>(src) + first * real_block, 1, real_block,
+                                    static_cast<vrek_complex*>(dst) + first * block, 1, block);
             return;
         case Op::C2R:
-            rvreknd_complex_to_real(t.rplan, outer, static_cast<vrek_complex*>(src), 1, block,
-                                    static_cast<double*>(dst), 1, real_block);
+            rvreknd_complex_to_real(t.rplan, outer, static_cast<vrek_complex*>(src) + first * block, 1, block,
+                                    static_cast<double*>(dst) + first * real_block, 1, real_block);
             return;
         case Op::Complex:
             break;
     }
-    auto* in = static_cast<vrek_complex*>(src);
-    auto* out = static_cast<vrek_complex*>(dst);
+    const i64 span = t.block * t.inner;
+    auto* in = static_cast<vrek_complex*>(src) + first * span;
+    auto* out = static_cast<vrek_complex*>(dst) + first * span;
     if (!t.cplan) {
-        if (in != out) std::memcpy(out, in, sizeof(vrek_complex) * static_cast<std::size_t>(t.outer * t.block * t.inner));
+        if (in != out) std::memcpy(out, in, sizeof(vrek_complex) * static_cast<std::size_t>(outer * span));
         return;
     }
     if (inner == 1) {
@@ -82,8 +89,7 @@ void run_transform(const LocalTransform& t, void* src, void* dst) {
         return;
     }
     // Lines of the run lie `inner` apart; one call per outer index.
-    const i64 span = t.block * t.inner;
-    for (i64 o = 0; o < t.outer; ++o) vreknd(t.cplan, inner, in + o * span, inner, 1, out + o * span, inner, 1);
+    for (i64 o = 0; o < outer; ++o) vreknd(t.cplan, inner, in + o * span, inner, 1, out + o * span, inner, 1);
 }
 
 }  // namespace vrk::mpi

@@ -16,6 +16,7 @@ struct LocalTransform {
     Op op;
     int first, last;        // storage positions of the run
     i64 outer, inner;       // elements before and after the run
+    i64 lead;               // extent at storage position 0 when outside the run, else 1
     i64 block, real_block;  // elements of one run, complex and real side
     vreknd_plan cplan;      // null for a complex run of length-1 dimensions
     rvreknd_plan rplan;
@@ -31,5 +32,8 @@ void destroy_transform(LocalTransform& t);
 // src and dst may be equal for complex runs (then in place); real runs go
 // from one buffer to another.
 void run_transform(const LocalTransform& t, void* src, void* dst);
+// The same for indices [lo, hi) of storage position 0 (0 <= lo <= hi <= lead),
+// whose transforms are independent of the others'.
+void run_transform_part(const LocalTransform& t, void* src, void* dst, i64 lo, i64 hi);
 
 }  // namespace vrk::mpi

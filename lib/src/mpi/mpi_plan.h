@@ -56,6 +56,10 @@ struct vrek_mpi_plan_struct {
 
 namespace vrk::mpi {
 
+// Collective: fixes for every shared exchange whether its processes pull
+// or push, the same for all of them.
+void agree_shared_directions(vrek_mpi_plan p);
+
 // What a plan has measured so far on this process (for the benchmark).
 const PhaseTimes& phase_times(vrek_mpi_plan p);
 void reset_phase_times(vrek_mpi_plan p);

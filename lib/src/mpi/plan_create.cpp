@@ -9,9 +9,10 @@ using namespace vrk::mpi;
 namespace {
 
 constexpr int kRowMajor[3] = {0, 1, 2};
-// B: lets A -> B receive in place.  C: dimension 0, transformed there,
-// then runs through planes of n0 x n2 instead of across the whole box,
-// which makes its lines several times cheaper to gather.
+// B: lets A -> B receive in place.  C, when its exchanges go through the
+// windows: dimension 0, transformed there, then runs through planes of
+// n0 x n2 instead of across the whole box, which halves the cost of its
+// lines.  (With messages, row-major C receives in place instead.)
 constexpr int kDim1Outer[3] = {1, 0, 2};
 
 struct Place {
@@ -94,12 +95,12 @@ int path_of(const vrek_mpi_plan p, Place path[3]) {
         const bool b_is_output = transposed && p->grid.p0 == 1;
         path[len++] = Place{Stage::B, b_is_output ? kRowMajor : kDim1Outer};
     }
-    // C is row-major as the caller's output unless a slab exchange through
+    // As the caller's output, C is row-major unless a slab exchange through
     // the windows leaves it in the work buffer: then the copy to the output
     // that follows anyway can reorder it.
     if (p->grid.p0 > 1) {
-        const bool c_row_major = transposed && !(p->grid.p1 == 1 && p->col_in_window);
-        path[len++] = Place{Stage::C, c_row_major ? kRowMajor : kDim1Outer};
+        const bool planes = p->col_in_window && (!transposed || p->grid.p1 == 1);
+        path[len++] = Place{Stage::C, planes ? kDim1Outer : kRowMajor};
     }
     return len;
 }
@@ -238,6 +239,7 @@ vrek_mpi_plan create(MPI_Comm comm, int rank, const int* n, int dir, Op kind, in
     p->col_in_window = !node_ranks_of(p->work, p->col_comm).empty();
     int ok = build(p);
     ok = open_work(p) && ok;
+    agree_shared_directions(p);
     MPI_Allreduce(MPI_IN_PLACE, &ok, 1, MPI_INT, MPI_LAND, comm);
     if (!ok) {
         destroy(p);

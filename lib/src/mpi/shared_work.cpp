@@ -21,12 +21,30 @@ bool messages_only() {
     return s && std::strcmp(s, "messages") == 0;
 }
 
+// VREK_MPI_NODE_SIZE=k splits each node into groups of k processes that
+// share windows, so that one machine can stand for several nodes.
+int emulated_node_size() {
+    const char* s = std::getenv("VREK_MPI_NODE_SIZE");
+    const int k = s ? std::atoi(s) : 0;
+    return k > 0 ? k : 0;
+}
+
 }  // namespace
 
 void open_node(SharedWork& w, MPI_Comm comm) {
-    MPI_Comm_split_type(comm, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &w.node);
-    int node_size = 1;
-    MPI_Comm_size(w.node, &node_size);
+    MPI_Comm node;
+    MPI_Comm_split_type(comm, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &node);
+    int node_size = 1, node_rank = 0;
+    MPI_Comm_size(node, &node_size);
+    MPI_Comm_rank(node, &node_rank);
+    const int k = emulated_node_size();
+    if (k > 0) {
+        MPI_Comm_split(node, node_rank / k, node_rank, &w.node);
+        MPI_Comm_free(&node);
+        MPI_Comm_size(w.node, &node_size);
+    } else {
+        w.node = node;
+    }
     // The environment may differ between processes; any one asking for
     // messages turns the windows off for all.
     int plain = messages_only() || node_size == 1;
@@ -36,25 +54,36 @@ void open_node(SharedWork& w, MPI_Comm comm) {
 
 bool allocate_shared_work(SharedWork& w, i64 elems) {
     const std::size_t bytes = sizeof(vrek_complex) * static_cast<std::size_t>(elems > 0 ? elems : 1);
+    if (w.shared) {
+        // Separate segments, each with room to align its start to a cache
+        // line (the offset within a page is the same in every process's
+        // mapping).  Where the node refuses the window, its processes
+        // exchange by messages instead.
+        MPI_Info info;
+        MPI_Info_create(&info);
+        MPI_Info_set(info, "alloc_shared_noncontig", "true");
+        MPI_Comm_set_errhandler(w.node, MPI_ERRORS_RETURN);
+        void* mine = nullptr;
+        const int rc =
+            MPI_Win_allocate_shared(static_cast<MPI_Aint>(bytes + kAlign), 1, info, w.node, &mine, &w.win);
+        MPI_Info_free(&info);
+        int failed = rc != MPI_SUCCESS;
+        MPI_Allreduce(MPI_IN_PLACE, &failed, 1, MPI_INT, MPI_LOR, w.node);
+        if (failed) {
+            // A window that only some got cannot be freed collectively; it
+            // stays until MPI_Finalize.
+            w.win = MPI_WIN_NULL;
+            w.shared = false;
+        } else {
+            w.mine = aligned(mine);
+        }
+    }
     if (!w.shared) {
         w.mine = static_cast<vrek_complex*>(vrek_malloc(bytes));
         return w.mine != nullptr;
     }
     int node_size = 1;
     MPI_Comm_size(w.node, &node_size);
-    // Separate segments, each with room to align its start to a cache line
-    // (the offset within a page is the same in every process's mapping).
-    MPI_Info info;
-    MPI_Info_create(&info);
-    MPI_Info_set(info, "alloc_shared_noncontig", "true");
-    void* mine = nullptr;
-    const int rc = MPI_Win_allocate_shared(static_cast<MPI_Aint>(bytes + kAlign), 1, info, w.node, &mine, &w.win);
-    MPI_Info_free(&info);
-    if (rc != MPI_SUCCESS) {
-        w.win = MPI_WIN_NULL;
-        return false;
-    }
-    w.mine = aligned(mine);
     w.base.resize(static_cast<std::size_t>(node_size));
     for (int j = 0; j < node_size; ++j) {
         MPI_Aint size = 0;

@@ -23,6 +23,8 @@ struct SharedWork {
 // Collective over comm, the plan's communicator.  Finds the processes of
 // this node; the work will be shared when there are more than one and the
 // environment does not ask for plain messages (VREK_MPI_EXCHANGE=messages).
+// VREK_MPI_NODE_SIZE=k makes groups of k consecutive processes of a node
+// stand for nodes of their own.
 void open_node(SharedWork& w, MPI_Comm comm);
 // Collective over the node.  Opens a window of elems complex values per
 // process, or private memory when not shared.  False when the memory
