@@ -160,17 +160,17 @@ VREK_ALWAYS_INLINE void dft_prime(Z* x) {
     constexpr int h = (N - 1) / 2;
     Z s[h + 1], d[h + 1];
     Z y0 = x[0];
-    static_for<h>([&](auto ki) {
+    static_for<h>([&](auto ki) VREK_INLINE_LAMBDA {
         constexpr int k = ki + 1;
         s[k] = x[k] + x[N - k];
         d[k] = x[k] - x[N - k];
         y0 = y0 + s[k];
     });
     Z y[N];
-    static_for<h>([&](auto ji) {
+    static_for<h>([&](auto ji) VREK_INLINE_LAMBDA {
         constexpr int j = ji + 1;
         Z a = x[0], b = zero_like(x[0]);
-        static_for<h>([&](auto ki) {
+        static_for<h>([&](auto ki) VREK_INLINE_LAMBDA {
             constexpr int k = ki + 1;
             constexpr Root w = codelet_root(static_cast<long long>(j) * k, N);
             a = a + scale(s[k], w.r);
@@ -181,7 +181,7 @@ VREK_ALWAYS_INLINE void dft_prime(Z* x) {
         y[N - j] = a - b;
     });
     x[0] = y0;
-    static_for<N - 1>([&](auto ji) { x[ji + 1] = y[ji + 1]; });
+    static_for<N - 1>([&](auto ji) VREK_INLINE_LAMBDA { x[ji + 1] = y[ji + 1]; });
 }
 
 // N = R * M: input j = m + M a, output k = r + R b.
@@ -189,17 +189,17 @@ template <int N, int Dir, class Z>
 VREK_ALWAYS_INLINE void dft_split(Z* x) {
     constexpr int R = codelet_split(N), M = N / R;
     Z t[N];
-    static_for<M>([&](auto mi) {
+    static_for<M>([&](auto mi) VREK_INLINE_LAMBDA {
         constexpr int m = mi;
         Z y[R];
-        static_for<R>([&](auto a) { y[a] = x[m + M * a]; });
+        static_for<R>([&](auto a) VREK_INLINE_LAMBDA { y[a] = x[m + M * a]; });
         dft<R, Dir>(y);
-        static_for<R>([&](auto r) { t[r * M + m] = twiddle_by<Dir, m * r, N>(y[r]); });
+        static_for<R>([&](auto r) VREK_INLINE_LAMBDA { t[r * M + m] = twiddle_by<Dir, m * r, N>(y[r]); });
     });
-    static_for<R>([&](auto ri) {
+    static_for<R>([&](auto ri) VREK_INLINE_LAMBDA {
         constexpr int r = ri;
         dft<M, Dir>(t + r * M);
-        static_for<M>([&](auto b) { x[r + R * b] = t[r * M + b]; });
+        static_for<M>([&](auto b) VREK_INLINE_LAMBDA { x[r + R * b] = t[r * M + b]; });
     });
 }
 
@@ -243,12 +243,12 @@ void codelet_lanes(const void* in, void* out) {
     cplx<T> x[N];
     // Member by member: a whole-struct copy may go through narrower moves
     // whose stores the wide loads that follow cannot forward.
-    static_for<N>([&](auto j) {
+    static_for<N>([&](auto j) VREK_INLINE_LAMBDA {
         x[j].r = src[j].r;
         x[j].i = src[j].i;
     });
     dft<N, Dir>(x);
-    static_for<N>([&](auto j) {
+    static_for<N>([&](auto j) VREK_INLINE_LAMBDA {
         dst[j].r = x[j].r;
         dst[j].i = x[j].i;
     });

@@ -33,6 +33,8 @@ bool is_codelet_length(long long n) { return n >= 2 && n <= kMaxCodelet && has_c
 
 long long two_pass_radix(long long n) { return n > 0 && n <= INT_MAX ? two_pass_split(static_cast<int>(n)) : 0; }
 
+long long quarter_first_radix(long long n) { return n > 0 && n <= INT_MAX ? quarter_split(static_cast<int>(n)).r : 0; }
+
 CodeletKernels whole_kernels(const Recipe& r) {
     const int n = static_cast<int>(r.params[0]);
     const bool avx2 = cpu_has_avx2();

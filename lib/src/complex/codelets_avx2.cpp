@@ -49,33 +49,33 @@ VREK_ALWAYS_INLINE void dft_packed(const C* in, C* out) {
     static_assert(R >= 2 && M % 2 == 0);
     // t[r][q]: output r of the R-point DFTs of inputs m = 2q and 2q + 1.
     Z2 t[R][M / 2];
-    static_for<M / 2>([&](auto qi) {
+    static_for<M / 2>([&](auto qi) VREK_INLINE_LAMBDA {
         constexpr int q = qi;
         Z2 y[R];
-        static_for<R>([&](auto a) { y[a] = load2(in + 2 * q + M * a); });
+        static_for<R>([&](auto a) VREK_INLINE_LAMBDA { y[a] = load2(in + 2 * q + M * a); });
         dft<R, Dir>(y);
-        static_for<R>([&](auto r) { t[r][q] = twiddle_pair<Dir, 2 * q * r, (2 * q + 1) * r, N>(y[r]); });
+        static_for<R>([&](auto r) VREK_INLINE_LAMBDA { t[r][q] = twiddle_pair<Dir, 2 * q * r, (2 * q + 1) * r, N>(y[r]); });
     });
-    static_for<R / 2>([&](auto pi) {
+    static_for<R / 2>([&](auto pi) VREK_INLINE_LAMBDA {
         constexpr int p = pi;
         // u[m]: rows 2p and 2p + 1 at input m.
         Z2 u[M];
-        static_for<M / 2>([&](auto q) {
+        static_for<M / 2>([&](auto q) VREK_INLINE_LAMBDA {
             const __m256d lo = t[2 * p][q].v, hi = t[2 * p + 1][q].v;
             u[2 * q] = {_mm256_permute2f128_pd(lo, hi, 0x20)};
             u[2 * q + 1] = {_mm256_permute2f128_pd(lo, hi, 0x31)};
         });
         dft<M, Dir>(u);
-        static_for<M>([&](auto b) { store2(out + 2 * p + R * b, u[b]); });
+        static_for<M>([&](auto b) VREK_INLINE_LAMBDA { store2(out + 2 * p + R * b, u[b]); });
     });
 }
 
 template <int N, int Dir>
 VREK_ALWAYS_INLINE void dft_single_registers(const C* in, C* out) {
     Z1 x[N];
-    static_for<N>([&](auto j) { x[j] = load1(in + j); });
+    static_for<N>([&](auto j) VREK_INLINE_LAMBDA { x[j] = load1(in + j); });
     dft<N, Dir>(x);
-    static_for<N>([&](auto j) { store1(out + j, x[j]); });
+    static_for<N>([&](auto j) VREK_INLINE_LAMBDA { store1(out + j, x[j]); });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "kernel_table.h"
 #include "scratch_cache.h"
+#include "step_factory.h"
 #include "threads.h"
 
 #include <cstdio>
@@ -62,8 +63,9 @@ void describe_into(const Recipe& r, String& out) {
         return;
     }
     if (r.name == "twopass") {
-        std::snprintf(buf, sizeof buf, "two codelet passes %lld = %lld x %lld", r.params[0], r.params[1],
-                      r.params[0] / r.params[1]);
+        const long long quarter = r.params[0] / r.params[1], first = quarter_first_radix(r.params[0]);
+        std::snprintf(buf, sizeof buf, "radix %lld over quarters of two codelet passes: %lld = %lld x (%lld x %lld)",
+                      r.params[1], r.params[0], r.params[1], first, first ? quarter / first : 0);
         out += buf;
         return;
     }

@@ -35,10 +35,14 @@ static_assert(sizeof(C) == 16);
 
 // Butterflies and codelets must inline into their callers however large
 // those get: a call would pass the values through memory.
+// The lambdas they pass to static_for as well: in a file of many kernels
+// GCC otherwise stops inlining them and calls each one.
 #if defined(__GNUC__)
 #define VREK_ALWAYS_INLINE __attribute__((always_inline)) inline
+#define VREK_INLINE_LAMBDA __attribute__((always_inline))
 #else
 #define VREK_ALWAYS_INLINE inline
+#define VREK_INLINE_LAMBDA
 #endif
 
 // Functions live in an inline namespace named after the instruction set

@@ -75,7 +75,7 @@ inline CodeletKernels codelet_catalog(int n) {
         struct Table {
             CodeletKernels k[kMaxCodelet + 1];
         } t{};
-        static_for<kMaxCodelet + 1>([&](auto len) {
+        static_for<kMaxCodelet + 1>([&](auto len) VREK_INLINE_LAMBDA {
             if constexpr (has_codelet(len)) t.k[len] = codelet_kernels_of<len>();
         });
         return t;

@@ -55,14 +55,14 @@ void pass_inner(const B& bf, std::size_t ido, std::size_t l1, const C* cc, C* ch
             bf.template operator()<Dir>(x);
             store2(dst + i, x[0]);
             const C* w = wa + twiddle_index(i, 1, R);
-            for (int j = 1; j < R; ++j) store2(dst + i + jump * j, twiddle2<Dir>(x[j], _mm256_loadu_pd(dp(w + 2 * (j - 1)))));
+            for (int j = 1; j < R; ++j) store2(dst + i + jump * j, twiddle_pairs<Dir>(x[j], _mm256_loadu_pd(dp(w + 2 * (j - 1)))));
         }
         if (i < ido) {
             Z1 x[cap];
             for (int j = 0; j < R; ++j) x[j] = load1(src + i + ido * j);
             bf.template operator()<Dir>(x);
             store1(dst + i, x[0]);
-            for (int j = 1; j < R; ++j) store1(dst + i + jump * j, twiddle1<Dir>(x[j], _mm_loadu_pd(dp(wa + twiddle_index(i, j, R)))));
+            for (int j = 1; j < R; ++j) store1(dst + i + jump * j, twiddle_pairs<Dir>(x[j], _mm_loadu_pd(dp(wa + twiddle_index(i, j, R)))));
         }
     }
 }
@@ -113,7 +113,7 @@ void mul_pairs(C* out, const C* a, const C* b, std::size_t n) {
         __m256d x = _mm256_loadu_pd(dp(a + k)), w = _mm256_loadu_pd(dp(b + k));
         if constexpr (CA) x = _mm256_xor_pd(x, flip);
         if constexpr (CB) w = _mm256_xor_pd(w, flip);
-        store2(out + k, twiddle2<1>(Z2{x}, w));
+        store2(out + k, twiddle_pairs<1>(Z2{x}, w));
     }
     if (k < n) mul_arrays<CA, CB>(out + k, a + k, b + k, n - k);
 }

@@ -1,7 +1,8 @@
 // Packed complex values of the AVX2 kernels: two consecutive elements of
 // one transform in a 256-bit register (Z2), or one in a 128-bit register
-// (Z1), with the operations the butterflies use.  Included only by files
-// compiled for AVX2/FMA, inside their isa_avx2 namespace.
+// (Z1), with the operations the butterflies use.  One template serves both
+// widths; the per-width shuffles sit in the overloads below.  Included only
+// by files compiled for AVX2/FMA, inside their isa_avx2 namespace.
 #pragma once
 
 #include <immintrin.h>
@@ -11,59 +12,66 @@
 namespace vrk::cx {
 inline namespace isa_avx2 {
 
-// Two complex values [r0 i0 r1 i1], and one [r i].
-struct Z2 {
-    __m256d v;
+// Values [r0 i0 r1 i1] (V = V4, an __m256d) or [r i] (V = V2, an __m128d).
+template <class V>
+struct Packed {
+    V v;
 };
-struct Z1 {
-    __m128d v;
-};
+using Z2 = Packed<V4>;
+using Z1 = Packed<V2>;
 
-inline Z2 operator+(const Z2& a, const Z2& b) { return {_mm256_add_pd(a.v, b.v)}; }
-inline Z2 operator-(const Z2& a, const Z2& b) { return {_mm256_sub_pd(a.v, b.v)}; }
-inline Z2 scale(const Z2& a, double s) { return {_mm256_mul_pd(a.v, _mm256_set1_pd(s))}; }
-inline Z2 zero_like(const Z2&) { return {_mm256_setzero_pd()}; }
-template <int Dir>
-inline Z2 rot90(const Z2& a) {
-    __m256d swapped = _mm256_permute_pd(a.v, 0x5);
-    if constexpr (Dir > 0)
-        return {_mm256_xor_pd(swapped, _mm256_set_pd(0.0, -0.0, 0.0, -0.0))};
-    else
-        return {_mm256_xor_pd(swapped, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0))};
-}
-// a * w (Dir > 0) or a * conj(w), w holding two twiddles.
-template <int Dir>
-inline Z2 twiddle2(const Z2& a, __m256d w) {
-    __m256d wr = _mm256_movedup_pd(w);
-    __m256d wi = _mm256_permute_pd(w, 0xF);
-    __m256d cross = _mm256_mul_pd(_mm256_permute_pd(a.v, 0x5), wi);
-    if constexpr (Dir > 0)
-        return {_mm256_fmaddsub_pd(a.v, wr, cross)};
-    else
-        return {_mm256_fmsubadd_pd(a.v, wr, cross)};
+// [i r] of every value; [r r]; [i i].
+inline __m256d swap_parts(__m256d v) { return _mm256_permute_pd(v, 0x5); }
+inline __m128d swap_parts(__m128d v) { return _mm_permute_pd(v, 0x1); }
+inline __m256d real_parts(__m256d v) { return _mm256_movedup_pd(v); }
+inline __m128d real_parts(__m128d v) { return _mm_movedup_pd(v); }
+inline __m256d imag_parts(__m256d v) { return _mm256_permute_pd(v, 0xF); }
+inline __m128d imag_parts(__m128d v) { return _mm_permute_pd(v, 0x3); }
+// a b - c in the real slots and a b + c in the imaginary ones, or the reverse.
+inline __m256d fma_sub_add(__m256d a, __m256d b, __m256d c) { return _mm256_fmaddsub_pd(a, b, c); }
+inline __m128d fma_sub_add(__m128d a, __m128d b, __m128d c) { return _mm_fmaddsub_pd(a, b, c); }
+inline __m256d fma_add_sub(__m256d a, __m256d b, __m256d c) { return _mm256_fmsubadd_pd(a, b, c); }
+inline __m128d fma_add_sub(__m128d a, __m128d b, __m128d c) { return _mm_fmsubadd_pd(a, b, c); }
+inline __m256d xor_bits(__m256d a, __m256d b) { return _mm256_xor_pd(a, b); }
+inline __m128d xor_bits(__m128d a, __m128d b) { return _mm_xor_pd(a, b); }
+
+// -0.0 in the slots of one part (Imag: the imaginary ones), 0.0 elsewhere.
+template <class V, bool Imag>
+inline V sign_of_part() {
+    V m{};
+    for (int k = Imag ? 1 : 0; k < static_cast<int>(sizeof(V) / sizeof(double)); k += 2) m[k] = -0.0;
+    return m;
 }
 
-inline Z1 operator+(const Z1& a, const Z1& b) { return {_mm_add_pd(a.v, b.v)}; }
-inline Z1 operator-(const Z1& a, const Z1& b) { return {_mm_sub_pd(a.v, b.v)}; }
-inline Z1 scale(const Z1& a, double s) { return {_mm_mul_pd(a.v, _mm_set1_pd(s))}; }
-inline Z1 zero_like(const Z1&) { return {_mm_setzero_pd()}; }
-template <int Dir>
-inline Z1 rot90(const Z1& a) {
-    __m128d swapped = _mm_permute_pd(a.v, 0x1);
-    if constexpr (Dir > 0)
-        return {_mm_xor_pd(swapped, _mm_set_pd(0.0, -0.0))};
-    else
-        return {_mm_xor_pd(swapped, _mm_set_pd(-0.0, 0.0))};
+template <class V>
+inline Packed<V> operator+(const Packed<V>& a, const Packed<V>& b) {
+    return {a.v + b.v};
 }
-template <int Dir>
-inline Z1 twiddle1(const Z1& a, __m128d w) {
-    __m128d wr = _mm_movedup_pd(w);
-    __m128d wi = _mm_permute_pd(w, 0x3);
-    __m128d cross = _mm_mul_pd(_mm_permute_pd(a.v, 0x1), wi);
+template <class V>
+inline Packed<V> operator-(const Packed<V>& a, const Packed<V>& b) {
+    return {a.v - b.v};
+}
+template <class V>
+inline Packed<V> scale(const Packed<V>& a, double s) {
+    return {a.v * s};
+}
+template <class V>
+inline Packed<V> zero_like(const Packed<V>&) {
+    return {V{}};
+}
+// a * (Dir * i): (-i, r) or (i, -r), a sign flip after the swap.
+template <int Dir, class V>
+inline Packed<V> rot90(const Packed<V>& a) {
+    return {xor_bits(swap_parts(a.v), sign_of_part<V, (Dir < 0)>())};
+}
+// a * w (Dir > 0) or a * conj(w), w holding one twiddle per value.
+template <int Dir, class V>
+inline Packed<V> twiddle_pairs(const Packed<V>& a, V w) {
+    const V cross = swap_parts(a.v) * imag_parts(w);
     if constexpr (Dir > 0)
-        return {_mm_fmaddsub_pd(a.v, wr, cross)};
+        return {fma_sub_add(a.v, real_parts(w), cross)};
     else
-        return {_mm_fmsubadd_pd(a.v, wr, cross)};
+        return {fma_add_sub(a.v, real_parts(w), cross)};
 }
 
 inline const double* dp(const C* p) { return reinterpret_cast<const double*>(p); }
@@ -76,14 +84,14 @@ inline void store2(C* p, const Z2& z) { _mm256_storeu_pd(dp(p), z.v); }
 inline Z1 load1(const C* p) { return {_mm_loadu_pd(dp(p))}; }
 inline void store1(C* p, const Z1& z) { _mm_storeu_pd(dp(p), z.v); }
 
-// Products with one twiddle w, the same in both halves of a Z2.
+// Products with one twiddle w, the same in every value.
 template <int Dir>
 inline Z2 twiddle(const Z2& a, const C& w) {
-    return twiddle2<Dir>(a, _mm256_setr_pd(w.r, w.i, w.r, w.i));
+    return twiddle_pairs<Dir>(a, _mm256_setr_pd(w.r, w.i, w.r, w.i));
 }
 template <int Dir>
 inline Z1 twiddle(const Z1& a, const C& w) {
-    return twiddle1<Dir>(a, _mm_setr_pd(w.r, w.i));
+    return twiddle_pairs<Dir>(a, _mm_setr_pd(w.r, w.i));
 }
 
 }  // namespace isa_avx2

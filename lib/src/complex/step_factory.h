@@ -19,8 +19,11 @@ Step* make_radix_step(int radix, long long n, long long l1, int dir, const RootT
 // Lengths with a codelet, a whole transform in one straight-line call.
 bool is_codelet_length(long long n);
 
-// The first pass's length where n runs as two codelet passes, else 0.
+// Where n runs as quarters of two codelet passes (two_pass.h): the radix
+// of the last pass, 4; else 0.
 long long two_pass_radix(long long n);
+// The first codelet's length R of such a quarter, L = n / 4 = R * M.
+long long quarter_first_radix(long long n);
 
 // The whole-transform kernels of recipe r ("codelet" or "twopass") for the
 // processor's instruction set.

@@ -1,9 +1,12 @@
-// Two codelet passes: a transform of N = R * M (both codelet lengths) as
-// the R-point codelet on each of the M columns x[m + M a], the twiddles
-// w^(m r), then the M-point codelet on each row r, whose outputs land at
-// r + R b.  The columns and rows are loops; each codelet is straight-line.
-// The intermediate rows stay on the stack, so a call needs no scratch, and
-// every input is read before any output is written (in == out is allowed).
+// Transforms of n = 4 L with L = R * M (R and M codelet lengths): a radix-4
+// step over the quarters x[4j + s], s = 0..3.  Each quarter's L-point
+// transform runs as two codelet passes (the R-point codelet on each column
+// j = m + M a, the twiddles w_L^(m r), the M-point codelet on each row r,
+// whose output k = r + R b stays at row r, column b); then
+// X[k + L q] = sum_s i^(Dir s q) w_n^(s k) Y_s[k].  The quarters fit the four
+// lanes of a vector, so that a single transform runs as a batch of four.
+// Intermediates stay on the stack, so a call needs no scratch, and every
+// input is read before any output is written (in == out is allowed).
 #pragma once
 
 #include "codelet.h"
@@ -11,7 +14,26 @@
 
 namespace vrk::cx {
 
-// w^(m r) = exp(+2 pi i m r / N) at [r][m].
+// The quarter length's split L = R * M for each n with this form; {0, 0}
+// elsewhere.  Longer quarters spill the codelets' registers, and the
+// Stockham passes are faster there.
+struct QuarterSplit {
+    int r, m;
+};
+constexpr QuarterSplit quarter_split(int n) {
+    switch (n) {
+        case 128: return {4, 8};
+        case 256: return {4, 16};
+        case 512: return {16, 8};
+        case 1024: return {16, 16};
+        default: return {0, 0};
+    }
+}
+
+// The radix of the last pass (the recipe's factor); 0 where there is none.
+constexpr int two_pass_split(int n) { return quarter_split(n).r ? 4 : 0; }
+
+// w_L^(m r) = exp(+2 pi i m r / L) at [r][m], L = R * M.
 template <int R, int M>
 struct TwoPassRoots {
     Root w[R][M];
@@ -23,36 +45,77 @@ struct TwoPassRoots {
 template <int R, int M>
 inline constexpr TwoPassRoots<R, M> kTwoPassRoots{};
 
+// w_n^(s k) at [k][s - 1] for the radix-4 step, n = 4 R M.
+template <int R, int M>
+struct QuarterRoots {
+    Root w[R * M][3];
+    constexpr QuarterRoots() : w{} {
+        for (int k = 0; k < R * M; ++k)
+            for (int s = 1; s < 4; ++s) w[k][s - 1] = codelet_root(static_cast<long long>(s) * k, 4 * R * M);
+    }
+};
+template <int R, int M>
+inline constexpr QuarterRoots<R, M> kQuarterRoots{};
+
 inline namespace VREK_ISA {
 
-// One transform (T = double) or a block of lanes.
-template <int R, int M, int Dir, class T>
-void two_pass_lanes(const void* in, void* out) {
-    const auto* src = static_cast<const cplx<T>*>(in);
-    auto* dst = static_cast<cplx<T>*>(out);
-    cplx<T> rows[R * M];
+// Member by member: a whole-struct copy may go through narrower moves whose
+// stores the wide loads that follow cannot forward.
+template <class Z>
+VREK_ALWAYS_INLINE void put(Z& to, const Z& from) {
+    to.r = from.r;
+    to.i = from.i;
+}
+
+// Both codelet passes of one quarter: load(j) gives its input j; output k
+// = r + R b is left at rows[r * M + b].
+template <int R, int M, int Dir, class Z, class Load>
+VREK_ALWAYS_INLINE void quarter_passes(const Load& load, Z* rows) {
     for (int m = 0; m < M; ++m) {
-        cplx<T> y[R];
-        static_for<R>([&](auto a) {
-            y[a].r = src[m + M * a].r;
-            y[a].i = src[m + M * a].i;
-        });
+        Z y[R];
+        static_for<R>([&](auto a) VREK_INLINE_LAMBDA { y[a] = load(m + M * a); });
         dft<R, Dir>(y);
-        rows[m] = y[0];
-        static_for<R - 1>([&](auto ri) {
+        put(rows[m], y[0]);
+        static_for<R - 1>([&](auto ri) VREK_INLINE_LAMBDA {
             constexpr int r = ri + 1;
             const Root w = kTwoPassRoots<R, M>.w[r][m];
-            rows[r * M + m] = twiddle<Dir>(y[r], C{w.r, w.i});
+            put(rows[r * M + m], twiddle<Dir>(y[r], C{w.r, w.i}));
         });
     }
     for (int r = 0; r < R; ++r) {
-        cplx<T> y[M];
-        static_for<M>([&](auto m) { y[m] = rows[r * M + m]; });
+        Z y[M];
+        static_for<M>([&](auto m) VREK_INLINE_LAMBDA { put(y[m], rows[r * M + m]); });
         dft<M, Dir>(y);
-        static_for<M>([&](auto b) {
-            dst[r + R * b].r = y[b].r;
-            dst[r + R * b].i = y[b].i;
+        static_for<M>([&](auto b) VREK_INLINE_LAMBDA { put(rows[r * M + b], y[b]); });
+    }
+}
+
+// One transform (T = double) or a block of lanes, each lane a transform of
+// its own: the quarters one after another.
+template <int R, int M, int Dir, class T>
+void two_pass_lanes(const void* in, void* out) {
+    constexpr int L = R * M;
+    const auto* src = static_cast<const cplx<T>*>(in);
+    auto* dst = static_cast<cplx<T>*>(out);
+    cplx<T> rows[4][L];
+    for (int s = 0; s < 4; ++s) {
+        const auto load = [&](int j) VREK_INLINE_LAMBDA {
+            cplx<T> z;
+            put(z, src[4 * j + s]);
+            return z;
+        };
+        quarter_passes<R, M, Dir>(load, rows[s]);
+    }
+    for (int k = 0; k < L; ++k) {
+        const int at = (k % R) * M + k / R;
+        cplx<T> x[4];
+        static_for<4>([&](auto s) VREK_INLINE_LAMBDA { put(x[s], rows[s][at]); });
+        static_for<3>([&](auto si) VREK_INLINE_LAMBDA {
+            const Root w = kQuarterRoots<R, M>.w[k][si];
+            x[si + 1] = twiddle<Dir>(x[si + 1], C{w.r, w.i});
         });
+        dft4<Dir>(x[0], x[1], x[2], x[3]);
+        static_for<4>([&](auto q) VREK_INLINE_LAMBDA { put(dst[k + L * q], x[q]); });
     }
 }
 
@@ -67,28 +130,17 @@ CodeletKernels two_pass_kernels_of() {
              {two_pass_lanes<R, M, -1, V4>, two_pass_lanes<R, M, 1, V4>}}};
 }
 
-}  // namespace VREK_ISA
-
-// The splits with two passes, N -> R (N = R * M); 0 where there is none.
-// Longer rows spill the lanes codelets' registers, and the Stockham passes
-// are faster there.
-constexpr int two_pass_split(int n) {
-    switch (n) {
-        case 128: return 8;
-        case 256: return 16;
-        default: return 0;
-    }
-}
-
-inline namespace VREK_ISA {
-
-// The two passes of every length with two_pass_split(); null elsewhere.
+// The kernels of every length with quarter_split() (powers of two); null
+// elsewhere.
 inline CodeletKernels two_pass_catalog(int n) {
-    switch (n) {
-        case 128: return two_pass_kernels_of<8, 16>();
-        case 256: return two_pass_kernels_of<16, 16>();
-        default: return {};
-    }
+    CodeletKernels k{};
+    static_for<16>([&](auto bits) VREK_INLINE_LAMBDA {
+        constexpr int len = 1 << bits;
+        constexpr QuarterSplit q = quarter_split(len);
+        if constexpr (q.r != 0)
+            if (n == len) k = two_pass_kernels_of<q.r, q.m>();
+    });
+    return k;
 }
 
 }  // namespace VREK_ISA

@@ -1,9 +1,10 @@
-// The AVX2/FMA form of two codelet passes for one transform.  Four columns
-// at a time go into vector lanes as separate real and imaginary parts (the
-// in-lane unpack leaves them in the order 0, 2, 1, 3), so that the codelets
-// spend no shuffles on quarter turns; a 4x4 transpose per four rows turns
-// them into lanes of rows for the second pass, in that order again, so that
-// the same unpack puts the results back as neighbours.
+// The AVX2/FMA form of one transform of n = 4 L (two_pass.h).  The four
+// quarters x[4j + s] go into the lanes of one vector as separate real and
+// imaginary parts: the in-lane unpack of x[4j..4j+3] leaves them in the
+// lane order s = 0, 2, 1, 3, and the codelets spend no shuffles on quarter
+// turns.  For the radix-4 step a 4x4 transpose per four frequencies k turns
+// the quarters' lanes into lanes of k, in that order again, so that the same
+// unpack puts the results back as neighbours.
 #include <cstddef>
 
 #if defined(__AVX2__) && defined(__FMA__) && !defined(VREK_PORTABLE_KERNELS)
@@ -15,26 +16,28 @@
 namespace vrk::cx {
 inline namespace isa_avx2 {
 
-// Not in an anonymous namespace: the templates below use them.
-inline constexpr int kTwoPassLaneOffset[4] = {0, 2, 1, 3};
+// Not in an anonymous namespace: the templates below use it.
+inline constexpr int kQuarterLaneOrder[4] = {0, 2, 1, 3};
 
-// w^(m r) for the lanes m = 4g + kTwoPassLaneOffset[l] of column group g.
+// w_n^(s k), s = 1..3, for the lanes k = 4g + kQuarterLaneOrder[l] of
+// frequency group g.
 template <int R, int M>
-struct TwoPassLaneRoots {
-    alignas(32) double re[M / 4][R][4];
-    alignas(32) double im[M / 4][R][4];
-    constexpr TwoPassLaneRoots() : re{}, im{} {
-        for (int g = 0; g < M / 4; ++g)
-            for (int r = 0; r < R; ++r)
+struct QuarterLaneRoots {
+    alignas(32) double re[R * M / 4][3][4];
+    alignas(32) double im[R * M / 4][3][4];
+    constexpr QuarterLaneRoots() : re{}, im{} {
+        for (int g = 0; g < R * M / 4; ++g)
+            for (int s = 1; s < 4; ++s)
                 for (int l = 0; l < 4; ++l) {
-                    const Root w = codelet_root(static_cast<long long>(4 * g + kTwoPassLaneOffset[l]) * r, R * M);
-                    re[g][r][l] = w.r;
-                    im[g][r][l] = w.i;
+                    const long long k = 4 * g + kQuarterLaneOrder[l];
+                    const Root w = codelet_root(s * k, 4 * R * M);
+                    re[g][s - 1][l] = w.r;
+                    im[g][s - 1][l] = w.i;
                 }
     }
 };
 template <int R, int M>
-inline constexpr TwoPassLaneRoots<R, M> kTwoPassLaneRoots{};
+inline constexpr QuarterLaneRoots<R, M> kQuarterLaneRoots{};
 
 using Z4 = cplx<V4>;
 
@@ -59,43 +62,32 @@ VREK_ALWAYS_INLINE void transpose_lanes4(__m256d a0, __m256d a1, __m256d a2, __m
 
 template <int R, int M, int Dir>
 void two_pass_single(const void* in, void* out) {
-    static_assert(R % 4 == 0 && M % 4 == 0);
+    static_assert(R % 4 == 0, "four consecutive frequencies share a column");
+    constexpr int L = R * M;
     const double* src = static_cast<const double*>(in);
     double* dst = static_cast<double*>(out);
-    constexpr const TwoPassLaneRoots<R, M>& roots = kTwoPassLaneRoots<R, M>;
-    // rows[m][h]: the real, then the imaginary parts of rows 4h + (0, 2, 1, 3) at column m.
-    alignas(32) double rows[M][R / 4][8];
-    for (int g = 0; g < M / 4; ++g) {
-        Z4 y[R];
-        static_for<R>([&](auto a) {
-            const double* p = src + 2 * (4 * g + M * a);
-            const __m256d lo = _mm256_loadu_pd(p), hi = _mm256_loadu_pd(p + 4);
-            y[a] = {_mm256_unpacklo_pd(lo, hi), _mm256_unpackhi_pd(lo, hi)};
-        });
-        dft<R, Dir>(y);
-        static_for<R - 1>([&](auto ri) {
-            constexpr int r = ri + 1;
-            y[r] = twiddle_lanes<Dir>(y[r], roots.re[g][r], roots.im[g][r]);
-        });
-        static_for<R / 4>([&](auto h) {
-            __m256d re[4], im[4];
-            transpose_lanes4(y[4 * h].r, y[4 * h + 2].r, y[4 * h + 1].r, y[4 * h + 3].r, re);
-            transpose_lanes4(y[4 * h].i, y[4 * h + 2].i, y[4 * h + 1].i, y[4 * h + 3].i, im);
-            static_for<4>([&](auto l) {
-                double* block = rows[4 * g + kTwoPassLaneOffset[l]][h];
-                _mm256_store_pd(block, re[l]);
-                _mm256_store_pd(block + 4, im[l]);
-            });
-        });
-    }
-    for (int h = 0; h < R / 4; ++h) {
-        Z4 z[M];
-        static_for<M>([&](auto m) { z[m] = {_mm256_load_pd(rows[m][h]), _mm256_load_pd(rows[m][h] + 4)}; });
-        dft<M, Dir>(z);
-        static_for<M>([&](auto b) {
-            double* p = dst + 2 * (R * b + 4 * h);
-            _mm256_storeu_pd(p, _mm256_unpacklo_pd(z[b].r, z[b].i));
-            _mm256_storeu_pd(p + 4, _mm256_unpackhi_pd(z[b].r, z[b].i));
+    alignas(32) Z4 rows[L];
+    quarter_passes<R, M, Dir>(
+        [&](int j) VREK_INLINE_LAMBDA {
+            const __m256d lo = _mm256_loadu_pd(src + 8 * j), hi = _mm256_loadu_pd(src + 8 * j + 4);
+            return Z4{_mm256_unpacklo_pd(lo, hi), _mm256_unpackhi_pd(lo, hi)};
+        },
+        rows);
+    constexpr const QuarterLaneRoots<R, M>& roots = kQuarterLaneRoots<R, M>;
+    for (int g = 0; g < L / 4; ++g) {
+        // Frequencies k = 4g + l sit at rows r = 4g % R + l, column b = 4g / R.
+        const Z4* y = rows + (4 * g % R) * M + 4 * g / R;
+        __m256d re[4], im[4];
+        transpose_lanes4(y[0].r, y[2 * M].r, y[M].r, y[3 * M].r, re);
+        transpose_lanes4(y[0].i, y[2 * M].i, y[M].i, y[3 * M].i, im);
+        // re[l]: quarter kQuarterLaneOrder[l].
+        Z4 x[4] = {{re[0], im[0]}, {re[2], im[2]}, {re[1], im[1]}, {re[3], im[3]}};
+        static_for<3>([&](auto si) VREK_INLINE_LAMBDA { x[si + 1] = twiddle_lanes<Dir>(x[si + 1], roots.re[g][si], roots.im[g][si]); });
+        dft4<Dir>(x[0], x[1], x[2], x[3]);
+        static_for<4>([&](auto q) VREK_INLINE_LAMBDA {
+            double* p = dst + 2 * (4 * g + L * q);
+            _mm256_storeu_pd(p, _mm256_unpacklo_pd(x[q].r, x[q].i));
+            _mm256_storeu_pd(p + 4, _mm256_unpackhi_pd(x[q].r, x[q].i));
         });
     }
 }

@@ -51,14 +51,27 @@ void split(const vrek_complex* __restrict z, const cx::C* __restrict tw, const d
     }
 }
 
+// Every call moves chunks of up to p.chunk complex transforms of p.group
+// lines each: body(first line, lines, transforms, buffer, other buffer) for
+// every chunk; the two buffers coincide where the plan keeps one.
+template <class Body>
+void for_each_chunk(const RealPlan& p, i64 howmany, vrek_complex* scratch, Body&& body) {
+    vrek_complex* other = one_buffer(p) ? scratch : scratch + p.chunk * p.len;
+    const i64 g = p.group;
+    for (i64 t0 = 0; t0 < howmany; t0 += g * p.chunk) {
+        const i64 lines = std::min(g * p.chunk, howmany - t0);
+        body(t0, lines, (lines + g - 1) / g, scratch, other);
+    }
+}
+
+// Whether complex transform q of a chunk of `lines` carries a second line.
+inline bool carries_two(const RealPlan& p, i64 q, i64 lines) { return p.group == 2 && 2 * q + 1 < lines; }
+
 template <class Sink>
 void forward_half(const RealPlan& p, i64 howmany, const double* in, i64 is, i64 id, const Sink& out,
                   vrek_complex* scratch) {
     const i64 m = p.len;
-    vrek_complex* gathered = scratch;
-    vrek_complex* spectrum = one_buffer(p) ? scratch : scratch + p.chunk * m;
-    for (i64 t0 = 0; t0 < howmany; t0 += p.chunk) {
-        const i64 lines = std::min(p.chunk, howmany - t0);
+    for_each_chunk(p, howmany, scratch, [&](i64 t0, i64 lines, i64, vrek_complex* gathered, vrek_complex* spectrum) {
         const double* base = in + t0 * id;
         if (contiguous_pairs(is, id, lines)) {
             run_sub(p, lines, reinterpret_cast<vrek_complex*>(const_cast<double*>(base)), id / 2, spectrum, m);
@@ -83,17 +96,14 @@ void forward_half(const RealPlan& p, i64 howmany, const double* in, i64 is, i64 
             // The middle frequency pairs with itself; its twiddle is dir i.
             if (m % 2 == 0) line.put(m / 2, z[m / 2].re, p.base.pub.dir * z[m / 2].im);
         }
-    }
+    });
 }
 
 template <class Source>
 void backward_half(const RealPlan& p, i64 howmany, const Source& in, double* out, i64 os, i64 od,
                    vrek_complex* scratch) {
     const i64 m = p.len;
-    vrek_complex* spectrum = scratch;
-    vrek_complex* result = one_buffer(p) ? scratch : scratch + p.chunk * m;
-    for (i64 t0 = 0; t0 < howmany; t0 += p.chunk) {
-        const i64 lines = std::min(p.chunk, howmany - t0);
+    for_each_chunk(p, howmany, scratch, [&](i64 t0, i64 lines, i64, vrek_complex* spectrum, vrek_complex* result) {
         const cx::C* __restrict tw = p.twiddle;
         for (i64 t = 0; t < lines; ++t) {
             const Source line = in.line(t0 + t);
@@ -135,33 +145,23 @@ void backward_half(const RealPlan& p, i64 howmany, const Source& in, double* out
                 }
             }
         }
-    }
+    });
 }
 
 template <class Sink>
 void forward_paired(const RealPlan& p, i64 howmany, const double* in, i64 is, i64 id, const Sink& out,
                     vrek_complex* scratch) {
-    const i64 n = p.len;
-    vrek_complex* packed = scratch;
-    vrek_complex* spectrum = scratch + p.chunk * n;
-    const i64 g = p.group;
-    for (i64 t0 = 0; t0 < howmany; t0 += g * p.chunk) {
-        const i64 lines = std::min(g * p.chunk, howmany - t0);
-        const i64 pairs = (lines + g - 1) / g;
+    const i64 n = p.len, g = p.group;
+    for_each_chunk(p, howmany, scratch, [&](i64 t0, i64 lines, i64 pairs, vrek_complex* packed,
+                                                   vrek_complex* spectrum) {
         for (i64 q = 0; q < pairs; ++q) {
             const double* a = in + (t0 + g * q) * id;
+            // A lone line pairs with zeros.
+            const double* b = carries_two(p, q, lines) ? a + id : nullptr;
             vrek_complex* z = packed + q * n;
-            if (g == 2 && 2 * q + 1 < lines) {
-                const double* b = a + id;
-                for (i64 j = 0; j < n; ++j) {
-                    z[j].re = a[j * is];
-                    z[j].im = b[j * is];
-                }
-            } else {
-                for (i64 j = 0; j < n; ++j) {
-                    z[j].re = a[j * is];
-                    z[j].im = 0.0;
-                }
+            for (i64 j = 0; j < n; ++j) {
+                z[j].re = a[j * is];
+                z[j].im = b ? b[j * is] : 0.0;
             }
         }
         run_sub(p, pairs, packed, n, spectrum, n);
@@ -169,7 +169,7 @@ void forward_paired(const RealPlan& p, i64 howmany, const double* in, i64 is, i6
             const vrek_complex* __restrict z = spectrum + q * n;
             const Sink a = out.line(t0 + g * q);
             a.put_real(0, z[0].re);
-            if (g == 2 && 2 * q + 1 < lines) {
+            if (carries_two(p, q, lines)) {
                 const Sink b = out.line(t0 + 2 * q + 1);
                 b.put_real(0, z[0].im);
                 // Split the two spectra by conjugate symmetry.
@@ -183,21 +183,17 @@ void forward_paired(const RealPlan& p, i64 howmany, const double* in, i64 is, i6
                 for (i64 k = 1; 2 * k < n; ++k) a.put(k, z[k].re, z[k].im);
             }
         }
-    }
+    });
 }
 
 template <class Source>
 void backward_paired(const RealPlan& p, i64 howmany, const Source& in, double* out, i64 os, i64 od,
                      vrek_complex* scratch) {
-    const i64 n = p.len;
-    vrek_complex* packed = scratch;
-    vrek_complex* result = scratch + p.chunk * n;
-    const i64 g = p.group;
-    for (i64 t0 = 0; t0 < howmany; t0 += g * p.chunk) {
-        const i64 lines = std::min(g * p.chunk, howmany - t0);
-        const i64 pairs = (lines + g - 1) / g;
+    const i64 n = p.len, g = p.group;
+    for_each_chunk(p, howmany, scratch, [&](i64 t0, i64 lines, i64 pairs, vrek_complex* packed,
+                                                   vrek_complex* result) {
         for (i64 q = 0; q < pairs; ++q) {
-            const bool two = g == 2 && 2 * q + 1 < lines;
+            const bool two = carries_two(p, q, lines);
             const Source a = in.line(t0 + g * q);
             const Source b = in.line(two ? t0 + g * q + 1 : t0 + g * q);
             vrek_complex* __restrict z = packed + q * n;
@@ -218,13 +214,13 @@ void backward_paired(const RealPlan& p, i64 howmany, const Source& in, double* o
         for (i64 q = 0; q < pairs; ++q) {
             const vrek_complex* z = result + q * n;
             double* a = out + (t0 + g * q) * od;
-            for (i64 j = 0; j < n; ++j) a[j * os] = z[j].re;
-            if (g == 2 && 2 * q + 1 < lines) {
-                double* b = a + od;
-                for (i64 j = 0; j < n; ++j) b[j * os] = z[j].im;
+            double* b = carries_two(p, q, lines) ? a + od : nullptr;
+            for (i64 j = 0; j < n; ++j) {
+                a[j * os] = z[j].re;
+                if (b) b[j * os] = z[j].im;
             }
         }
-    }
+    });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "plan_record.h"
 #include "recipe.h"
@@ -79,20 +80,27 @@ void backward(const RealPlan& p, i64 howmany, const Source& in, double* out, i64
 // Runs f(first, count, scratch) over parts of [0, items) on the plan's
 // threads, each part starting at a multiple of align, with its worker's
 // engine scratch.  An item costs about flops floating-point operations.
+// A one-thread plan runs them in one part without planning a split: on
+// short lines that planning costs as much as the transform.
 template <class F>
 void split_items(const RealPlan& p, i64 items, i64 align, double flops, F&& f) {
     const std::size_t bytes = sizeof(vrek_complex) * static_cast<std::size_t>(scratch_elems(p));
-    threads::parallel_for(p.base.threads, items, align, threads::min_chunk_for(flops), [&](i64 b, i64 e, int) {
+    auto part = [&](i64 b, i64 e, int) {
         scratch::WorkerScratch sc(p.scratch, bytes, bytes);
         f(b, e - b, sc.as<vrek_complex>());
-    });
+    };
+    if (p.base.threads <= 1)
+        part(0, items, 0);
+    else
+        threads::parallel_for(p.base.threads, items, align, threads::min_chunk_for(flops), std::move(part));
 }
 
 // The same over howmany lines, split where a sub-plan call starts, so that
 // every line goes through the complex sub-plan as in one serial call.
 template <class F>
 void split_lines(const RealPlan& p, i64 howmany, F&& f) {
-    split_items(p, howmany, p.chunk * p.group, 0.5 * threads::transform_flops(p.n), static_cast<F&&>(f));
+    const double flops = p.base.threads <= 1 ? 0.0 : 0.5 * threads::transform_flops(p.n);
+    split_items(p, howmany, p.chunk * p.group, flops, static_cast<F&&>(f));
 }
 
 }  // namespace vrk::real

@@ -1,5 +1,5 @@
-// The short lengths run as whole straight-line transforms (up to 64) or two
-// codelet passes (128, 256): one transform alone, four or two side by side
+// The short lengths run as whole straight-line transforms (up to 64) or as
+// quarters of two codelet passes (128 to 1024): one transform alone, four or two side by side
 // in vector lanes (strided batches), and contiguous batches in place.  Each
 // transform of a batch must match the reference wherever it sits in it.
 #include <gtest/gtest.h>
@@ -16,8 +16,7 @@ constexpr double kTolerance = 2e-15;
 std::vector<int> whole_lengths() {
     std::vector<int> n;
     for (int len = 2; len <= 64; ++len) n.push_back(len);
-    n.push_back(128);
-    n.push_back(256);
+    for (int len : {128, 256, 512, 1024}) n.push_back(len);
     return n;
 }
 
