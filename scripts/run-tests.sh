@@ -3,7 +3,7 @@
 #   release   GCC, Release, the whole suite                       build/
 #   sanitize  GCC, AddressSanitizer + UndefinedBehaviorSanitizer   build-sanitize/
 #   clang     Clang, Release, the whole suite                     build-clang/
-#   portable  GCC, portable kernels only (no AVX2), static library only,
+#   portable  GCC, portable kernels only (no AVX2), static library only, no MPI,
 #             the whole suite                                     build-portable/
 #   tsan      GCC, ThreadSanitizer, the tests that start threads  build-tsan/
 #   fuzz      Clang, the libFuzzer targets for a fixed time       build-fuzz/
