@@ -51,12 +51,20 @@ void split(const vrek_complex* __restrict z, const cx::C* __restrict tw, const d
     }
 }
 
+// Values between a plan's two buffers, so that the second starts half a
+// page from the first in the page: data moves from one to the other, and
+// at equal page offsets the loads wait on the stores they alias.
+i64 buffer_gap(const RealPlan& p) {
+    const i64 page = static_cast<i64>(scratch::kPageSlack), bytes = p.chunk * p.len * 16;
+    return ((page / 2 - bytes % page) % page + page) % page / 16;
+}
+
 // Every call moves chunks of up to p.chunk complex transforms of p.group
 // lines each: body(first line, lines, transforms, buffer, other buffer) for
 // every chunk; the two buffers coincide where the plan keeps one.
 template <class Body>
 void for_each_chunk(const RealPlan& p, i64 howmany, vrek_complex* scratch, Body&& body) {
-    vrek_complex* other = one_buffer(p) ? scratch : scratch + p.chunk * p.len;
+    vrek_complex* other = one_buffer(p) ? scratch : scratch + p.chunk * p.len + buffer_gap(p);
     const i64 g = p.group;
     for (i64 t0 = 0; t0 < howmany; t0 += g * p.chunk) {
         const i64 lines = std::min(g * p.chunk, howmany - t0);
@@ -225,7 +233,7 @@ void backward_paired(const RealPlan& p, i64 howmany, const Source& in, double* o
 
 }  // namespace
 
-i64 scratch_elems(const RealPlan& p) { return (one_buffer(p) ? 1 : 2) * p.chunk * p.len; }
+i64 scratch_elems(const RealPlan& p) { return one_buffer(p) ? p.chunk * p.len : 2 * p.chunk * p.len + buffer_gap(p); }
 
 template <class Sink>
 void forward(const RealPlan& p, i64 howmany, const double* in, i64 istride, i64 idist, const Sink& out,

@@ -47,7 +47,7 @@ void transform_rows(const RealPlan& row, i64 howmany, Lines<const vrek_complex> 
 // threads.
 template <class In, class Out>
 void rows_of_one(const rvreknd_plan_struct& p, Lines<const In> in, Lines<Out> out) {
-    split_lines(*p.row, p.n_other, [&](i64 r0, i64 count, vrek_complex* sc) {
+    split_lines(*p.row, p.n_other, in.p, out.p, [&](i64 r0, i64 count, vrek_complex* sc) {
         transform_rows(*p.row, count, Lines<const In>{in.p + r0 * in.dist, in.stride, in.dist},
                        Lines<Out>{out.p + r0 * out.dist, out.stride, out.dist}, sc);
     });
@@ -72,7 +72,7 @@ void rows_in_place(const rvreknd_plan_struct& p, i64 howmany, const In* in, i64 
     const std::size_t own = sizeof(vrek_complex) * static_cast<std::size_t>(p.block_lines * p.n_complex);
     const std::size_t need = sizeof(vrek_complex) * static_cast<std::size_t>(howmany * p.n_complex);
     const double flops = 0.5 * static_cast<double>(howmany) * threads::transform_flops(p.n_last);
-    split_items(row, p.n_other, 1, flops, [&](i64 r0, i64 count, vrek_complex* sc) {
+    split_items(row, p.n_other, 1, flops, in, out, [&](i64 r0, i64 count, vrek_complex* sc) {
         scratch::WorkerScratch block(p.block, own, need);
         In* blk = block.as<In>();
         for (i64 r = r0; r < r0 + count; ++r) {

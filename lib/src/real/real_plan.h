@@ -58,6 +58,11 @@ inline bool thread_safe(const RealPlan& p) { return (p.base.pub.flags & VREK_FLA
 
 // Complex elements of scratch one engine call needs.
 i64 scratch_elems(const RealPlan& p);
+// Bytes of one worker's scratch: scratch_elems values and room to place
+// them apart from the caller's arrays in the page.
+inline std::size_t scratch_bytes(const RealPlan& p) {
+    return sizeof(vrek_complex) * static_cast<std::size_t>(scratch_elems(p)) + scratch::kPageSlack;
+}
 
 // The plan's structure as a recipe (what wisdom stores).
 Recipe recipe_of(const RealPlan& p);
@@ -80,16 +85,18 @@ void backward(const RealPlan& p, i64 howmany, const Source& in, double* out, i64
 // Runs f(first, count, scratch) over parts of [0, items) on the plan's
 // threads, each part starting at a multiple of align, with its worker's
 // engine scratch.  An item costs about flops floating-point operations.
-// A one-thread plan runs them in one part without planning a split: on
-// short lines that planning costs as much as the transform.
+// A one-thread plan, or work of one aligned part, runs in one part without
+// planning a split: on short lines that planning costs as much as the
+// transform.
+// The scratch lies at a page offset away from a and b, the caller's arrays.
 template <class F>
-void split_items(const RealPlan& p, i64 items, i64 align, double flops, F&& f) {
-    const std::size_t bytes = sizeof(vrek_complex) * static_cast<std::size_t>(scratch_elems(p));
-    auto part = [&](i64 b, i64 e, int) {
+void split_items(const RealPlan& p, i64 items, i64 align, double flops, const void* a, const void* b, F&& f) {
+    const std::size_t bytes = scratch_bytes(p);
+    auto part = [&](i64 first, i64 end, int) {
         scratch::WorkerScratch sc(p.scratch, bytes, bytes);
-        f(b, e - b, sc.as<vrek_complex>());
+        f(first, end - first, static_cast<vrek_complex*>(scratch::apart_in_page(sc.get(), a, b)));
     };
-    if (p.base.threads <= 1)
+    if (p.base.threads <= 1 || items <= align)
         part(0, items, 0);
     else
         threads::parallel_for(p.base.threads, items, align, threads::min_chunk_for(flops), std::move(part));
@@ -98,9 +105,10 @@ void split_items(const RealPlan& p, i64 items, i64 align, double flops, F&& f) {
 // The same over howmany lines, split where a sub-plan call starts, so that
 // every line goes through the complex sub-plan as in one serial call.
 template <class F>
-void split_lines(const RealPlan& p, i64 howmany, F&& f) {
-    const double flops = p.base.threads <= 1 ? 0.0 : 0.5 * threads::transform_flops(p.n);
-    split_items(p, howmany, p.chunk * p.group, flops, static_cast<F&&>(f));
+void split_lines(const RealPlan& p, i64 howmany, const void* a, const void* b, F&& f) {
+    const i64 align = p.chunk * p.group;
+    const double flops = p.base.threads <= 1 || howmany <= align ? 0.0 : 0.5 * threads::transform_flops(p.n);
+    split_items(p, howmany, align, flops, a, b, static_cast<F&&>(f));
 }
 
 }  // namespace vrk::real

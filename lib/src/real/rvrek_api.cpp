@@ -37,7 +37,7 @@ void rvrek(rvrek_plan plan, int howmany, double* in, int istride, int idist, dou
     const i64 n = p.n;
     const i64 is = istride, id = idist, os = ostride, od = odist;
     const bool fwd = p.base.pub.dir == VREK_FORWARD;
-    split_lines(p, howmany, [&](i64 first, i64 count, vrek_complex* scratch) {
+    split_lines(p, howmany, in, out, [&](i64 first, i64 count, vrek_complex* scratch) {
         if (fwd)
             forward(p, count, in + first * id, is, id, HalfComplexSink{out + first * od, os, od, n}, scratch);
         else
