@@ -1,5 +1,6 @@
 // vrek itself: MEASURE and ESTIMATE plans, out of place, each timed, with
-// planning time; batches also time single calls of the same plan.
+// planning time; batches also time single calls of the same plan, one per
+// transform of the batch.
 #include <vrek/rvrek.h>
 #include <vrek/vrek.h>
 
@@ -55,10 +56,14 @@ VrekTimings complex_1d(const Case& c, int flags, int repeats, double* plan_secon
     keep.emplace_back(p, vrek_destroy_plan);
     fill_random(in, count);  // MEASURE planning may have written the arrays
     auto batch = [=] { vrek(p, howmany, ci, 1, n, co, 1, n); };
-    auto single = [=] { vrek_one(p, ci, co); };
+    // Single calls go over the batch's own transforms, one call each, so
+    // that both loops move the same data through the same caches.
+    auto single = [=] {
+        for (int t = 0; t < howmany; ++t) vrek_one(p, ci + static_cast<std::ptrdiff_t>(t) * n, co + static_cast<std::ptrdiff_t>(t) * n);
+    };
     VrekTimings t;
     if (howmany > 1) t.push_back(make_loop(keep, batch, checked(c, in, batch, howmany, interleaved(out, n))));
-    t.push_back(make_loop(std::move(keep), single, checked(c, in, single, 1, interleaved(out, n))));
+    t.push_back(make_loop(std::move(keep), single, checked(c, in, single, howmany, interleaved(out, n))));
     return t;
 }
 
@@ -129,7 +134,7 @@ public:
                 Entry e;
                 e.library = "vrek";
                 e.variant = std::string(measure ? "measure" : "estimate") + (single ? "-single" : "");
-                e.transforms_per_call = single ? 1 : c.howmany;
+                e.transforms_per_call = c.howmany;
                 e.plan_seconds = plan_seconds;
                 e.timed = std::move(t[k]);
                 out.push_back(std::move(e));

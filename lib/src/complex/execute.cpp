@@ -85,15 +85,22 @@ bool streams_output(const ComplexPlan& p, int howmany, const C* out, Index is, I
 }
 
 // Codelet batches run short transforms, several to a page, and the
-// processor stops fetching ahead by itself at each page's end: the input
-// of the transform this many bytes ahead is asked for as each one starts.
+// processor stops fetching ahead by itself at each page's end: where the
+// input lies beyond the cache, the input of the transform this many bytes
+// ahead is asked for as each one starts.  Input in the cache gains nothing
+// from it and would pay a call per transform.
 constexpr Index kAheadBytes = 8192;
+
+Index transforms_ahead(Index howmany, Index idist, Index n) {
+    const double bytes = static_cast<double>(howmany) * static_cast<double>(idist) * sizeof(C);
+    return hints::worth_streaming(bytes) ? kAheadBytes / (n * Index{sizeof(C)}) : 0;
+}
 
 struct InputAhead {
     const C* in;
     Index howmany, idist, n, ahead;
     InputAhead(const C* in_, Index howmany_, Index idist_, Index n_)
-        : in(in_), howmany(howmany_), idist(idist_), n(n_), ahead(kAheadBytes / (n_ * Index{sizeof(C)})) {}
+        : in(in_), howmany(howmany_), idist(idist_), n(n_), ahead(transforms_ahead(howmany_, idist_, n_)) {}
     void before(Index t) const {
         if (ahead > 0 && t + ahead < howmany) hints::prefetch(in + (t + ahead) * idist, n * sizeof(C));
     }
