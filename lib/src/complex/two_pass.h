@@ -16,7 +16,8 @@ namespace vrk::cx {
 
 // The quarter length's split L = R * M for each n with this form; {0, 0}
 // elsewhere.  Longer quarters spill the codelets' registers, and the
-// Stockham passes are faster there.
+// Stockham passes are faster there.  1024 as 16 x 16 would run a fifth
+// faster than 32 x 8 but loses accuracy on tonal inputs.
 struct QuarterSplit {
     int r, m;
 };
@@ -24,8 +25,8 @@ constexpr QuarterSplit quarter_split(int n) {
     switch (n) {
         case 128: return {4, 8};
         case 256: return {4, 16};
-        case 512: return {16, 8};
-        case 1024: return {16, 16};
+        case 512: return {8, 16};
+        case 1024: return {32, 8};
         default: return {0, 0};
     }
 }
