@@ -111,6 +111,13 @@ Engine::~Engine() {
     RootTable::release(roots);
 }
 
+// Wisdom written before 128 and 256 ran as quarters names their two-pass
+// plans by the first pass's length; such a line still means this length's
+// two-pass kernel.
+namespace {
+long long former_two_pass_radix(long long n) { return n == 128 ? 8 : n == 256 ? 16 : 0; }
+}  // namespace
+
 bool recipe_solves(const Recipe& r, long long n) {
     if (n < 1 || n > INT_MAX || r.params.empty() || r.params[0] != n) return false;
     if (r.name == "stockham") {
@@ -124,8 +131,9 @@ bool recipe_solves(const Recipe& r, long long n) {
         return product == n;
     }
     if (r.name == "codelet") return r.params.size() == 1 && r.children.empty() && is_codelet_length(n);
-    if (r.name == "twopass") return r.params.size() == 2 && r.children.empty() && r.params[1] != 0 &&
-                                       r.params[1] == two_pass_radix(n);
+    if (r.name == "twopass")
+        return r.params.size() == 2 && r.children.empty() && two_pass_radix(n) != 0 &&
+               (r.params[1] == two_pass_radix(n) || r.params[1] == former_two_pass_radix(n));
     if (r.name == "bluestein") {
         if (r.params.size() != 2 || r.children.size() != 1 || n < 2) return false;
         long long m = r.params[1];

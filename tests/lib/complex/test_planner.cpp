@@ -198,6 +198,25 @@ TEST(Wisdom, ImportChecksComplexRecipes) {
     vrek_forget_wisdom();
 }
 
+// Wisdom of the earlier two-pass form (named by its first pass) stays valid.
+TEST(Wisdom, EarlierTwoPassLinesStillImport) {
+    vrek_forget_wisdom();
+    ASSERT_EQ(vrek_import_wisdom_from_string("vrek-wisdom 1\ncplx 256 -1 0 twopass(256,16)\n"
+                                             "cplx 128 1 0 twopass(128,8)\nend\n"),
+              0);
+    for (int n : {256, 128}) {
+        const int dir = n == 256 ? VREK_FORWARD : VREK_BACKWARD;
+        vrek_plan p = vrek_create_plan(n, dir, VREK_USE_WISDOM);
+        EXPECT_EQ(recipe_line(p).rfind("recipe: twopass(", 0), 0u) << recipe_line(p);
+        std::vector<vrek_complex> x = ref::random_input(n, 3), y(n);
+        vrek_one(p, x.data(), y.data());
+        EXPECT_LT(ref::relative_error(y.data(), 1, ref::transform(ref::widen(x.data(), n), dir)), 1e-15);
+        vrek_destroy_plan(p);
+    }
+    EXPECT_NE(vrek_import_wisdom_from_string("vrek-wisdom 1\ncplx 256 -1 0 twopass(256,8)\nend\n"), 0);
+    vrek_forget_wisdom();
+}
+
 // n = 2 through `levels` Bluestein convolutions, each four times the last
 // (within its own m <= 4n), down to a Stockham leaf.
 std::string nested_bluestein(int levels) {
