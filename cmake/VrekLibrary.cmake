@@ -44,17 +44,23 @@ endfunction()
 # chosen at run time, and is the only code compiled for that instruction set.
 # Without those flags (portable build, other processors) such a file
 # compiles its portable fallback.
-# The generated codelets are straight-line register code over arrays their
-# callers own (and the callers are instrumented); under the sanitizers they
-# took tens of minutes to compile, so sanitizer builds leave them plain.
+# The generated codelets and the butterfly kernels built from them are
+# straight-line register code over arrays their callers own (and the
+# callers are instrumented); under the sanitizers they took tens of minutes
+# to compile, so sanitizer builds leave them plain, and without GCC's
+# variable tracking, which gives up on functions that size anyway.
 function(vrek_unsanitized_codelets target)
   if(NOT (VREK_SANITIZE OR VREK_FUZZ OR VREK_TSAN))
     return()
   endif()
+  set(options -fno-sanitize=all)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND options -fno-var-tracking-assignments)
+  endif()
   get_target_property(sources ${target} SOURCES)
   foreach(source IN LISTS sources)
-    if(source MATCHES "(codelets|two_pass)_[a-z0-9]+\\.cpp$")
-      set_property(SOURCE ${source} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=all)
+    if(source MATCHES "(codelets|two_pass|kernels)_[a-z0-9]+\\.cpp$")
+      set_property(SOURCE ${source} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS ${options})
     endif()
   endforeach()
 endfunction()

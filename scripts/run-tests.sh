@@ -19,18 +19,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
 
-# Tests of one pass: up to every job there is, but no new test while the
-# machine's load is above that count, so that a pass still testing takes over
-# the cores of passes that have finished.
-test_jobs() {  # <jobs given to the pass>
-  local all=${all_jobs:-$1}
-  echo "-j $all --test-load $all"
-}
-
 # One pass: configure, build and test one preset, with the jobs it is given.
 preset_pass() {  # <preset> <jobs>
-  # shellcheck disable=SC2046
-  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$2" && ctest --preset "$1" $(test_jobs "$2")
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$2" && ctest --preset "$1" -j "$2"
 }
 
 # The passes.  A new pass is a function pass_<name> taking its job count,
@@ -44,7 +35,7 @@ pass_portable() { preset_pass portable "$1"; }
 pass_fuzz()     { VREK_FUZZ_JOBS="$1" scripts/run-fuzz.sh "${VREK_FUZZ_SECONDS:-60}"; }
 # The tests that start threads, under ThreadSanitizer.
 pass_tsan()     { cmake --preset tsan >/dev/null && cmake --build --preset tsan -j "$1" --target thread_unit_tests &&
-                  ctest --preset tsan -L threads $(test_jobs "$1"); }
+                  ctest --preset tsan -L threads -j "$1"; }
 ALL_PASSES=(release sanitize clang portable tsan fuzz)
 
 passes=()
@@ -70,7 +61,6 @@ fi
 mem_jobs=$(awk '/MemAvailable/ {print int($2 / 2500000)}' /proc/meminfo 2>/dev/null || echo "$jobs")
 [ "${mem_jobs:-0}" -ge 1 ] && [ "$mem_jobs" -lt "$jobs" ] && jobs=$mem_jobs
 per_pass=$(( (jobs + ${#passes[@]} - 1) / ${#passes[@]} ))
-all_jobs=$jobs
 mkdir -p build-logs
 timed_pass() {  # <pass>: runs it, then notes how long it took in its log
   local start=$SECONDS rc=0
