@@ -40,10 +40,16 @@ function(vrek_add_link_need)
   set_property(GLOBAL APPEND PROPERTY VREK_PKGCONFIG_LIBS ${arg_PKGCONFIG})
 endfunction()
 
-# Per-source flags for the SIMD files: <file>_avx2.cpp holds AVX2/FMA code
-# chosen at run time, and is the only code compiled for that instruction set.
-# Without those flags (portable build, other processors) such a file
-# compiles its portable fallback.
+# Appends compile options to every source of target whose path matches regex.
+function(vrek_source_options target regex)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "${regex}")
+      set_property(SOURCE ${source} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS ${ARGN})
+    endif()
+  endforeach()
+endfunction()
+
 # The generated codelets and the butterfly kernels built from them are
 # straight-line register code over arrays their callers own (and the
 # callers are instrumented); under the sanitizers they took tens of minutes
@@ -57,24 +63,18 @@ function(vrek_unsanitized_codelets target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     list(APPEND options -fno-var-tracking-assignments)
   endif()
-  get_target_property(sources ${target} SOURCES)
-  foreach(source IN LISTS sources)
-    if(source MATCHES "(codelets|two_pass|kernels)_[a-z0-9]+\\.cpp$")
-      set_property(SOURCE ${source} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS ${options})
-    endif()
-  endforeach()
+  vrek_source_options(${target} "(codelets|two_pass|kernels)_[a-z0-9]+\\.cpp$" ${options})
 endfunction()
 
+# Per-source flags for the SIMD files: <file>_avx2.cpp holds AVX2/FMA code
+# chosen at run time, and is the only code compiled for that instruction set.
+# Without those flags (portable build, other processors) such a file
+# compiles its portable fallback.
 function(vrek_mark_simd_sources target)
   if(NOT VREK_AVX2_FLAGS)
     return()
   endif()
-  get_target_property(sources ${target} SOURCES)
-  foreach(source IN LISTS sources)
-    if(source MATCHES "_avx2\\.(cpp|cc|c)$")
-      set_property(SOURCE ${source} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS ${VREK_AVX2_FLAGS})
-    endif()
-  endforeach()
+  vrek_source_options(${target} "_avx2\\.(cpp|cc|c)$" ${VREK_AVX2_FLAGS})
 endfunction()
 
 # vrek_add_library(<name> SOURCES <file>... [DEPENDS <vrek library>...] [LINK <item>...]
