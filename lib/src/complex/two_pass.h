@@ -16,8 +16,11 @@ namespace vrk::cx {
 
 // The quarter length's split L = R * M for each n with this form; {0, 0}
 // elsewhere.  Longer quarters spill the codelets' registers, and the
-// Stockham passes are faster there.  1024 as 16 x 16 would run a fifth
-// faster than 32 x 8 but loses accuracy on tonal inputs.
+// Stockham passes are faster there.  1024 runs a short first pass and a
+// long second one: its rows are read in order, while the first pass
+// gathers columns from the input; 8 x 32 took a sixth less time than
+// 32 x 8 (16 x 16 lay between) and was no less accurate on random or tonal
+// inputs.
 struct QuarterSplit {
     int r, m;
 };
@@ -26,7 +29,7 @@ constexpr QuarterSplit quarter_split(int n) {
         case 128: return {4, 8};
         case 256: return {4, 16};
         case 512: return {8, 16};
-        case 1024: return {32, 8};
+        case 1024: return {8, 32};
         default: return {0, 0};
     }
 }
