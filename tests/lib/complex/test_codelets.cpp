@@ -4,6 +4,8 @@
 // transform of a batch must match the reference wherever it sits in it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "reference.h"
@@ -51,6 +53,27 @@ TEST(Codelets, ContiguousBatchesInPlace) {
                       kTolerance)
                 << "n = " << n << " transform " << t;
         vrek_destroy_plan(p);
+    }
+}
+
+// The algorithm line names the whole split, 4 x (R x M) = n, to its end.
+TEST(Codelets, TwoPassPlansDescribeTheirWholeSplit) {
+    for (int n : {128, 256, 512, 1024}) {
+        vrek_plan p = vrek_create_plan(n, VREK_FORWARD, VREK_ESTIMATE);
+        ASSERT_NE(p, nullptr);
+        testing::internal::CaptureStdout();
+        vrek_print_plan(p);
+        const std::string text = testing::internal::GetCapturedStdout();
+        vrek_destroy_plan(p);
+        const std::size_t at = text.find("algorithm: "), end = text.find('\n', at);
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::string line = text.substr(at, end - at);
+        const std::size_t open = line.find("= 4 x (");
+        ASSERT_NE(open, std::string::npos) << line;
+        int r = 0, m = 0;
+        ASSERT_EQ(std::sscanf(line.c_str() + open, "= 4 x (%d x %d)", &r, &m), 2) << line;
+        EXPECT_EQ(4 * r * m, n) << line;
+        EXPECT_EQ(line.back(), ')') << line;
     }
 }
 
