@@ -15,12 +15,13 @@
 namespace vrk::cx {
 
 // The quarter length's split L = R * M for each n with this form; {0, 0}
-// elsewhere.  Longer quarters spill the codelets' registers, and the
-// Stockham passes are faster there.  1024 runs a short first pass and a
-// long second one: its rows are read in order, while the first pass
-// gathers columns from the input; 8 x 32 took a sixth less time than
-// 32 x 8 (16 x 16 lay between) and was no less accurate on random or tonal
-// inputs.
+// elsewhere.  From 4096 on the quarters no longer stay in the first-level
+// cache, and the Stockham passes are as fast.  The long codelet goes second:
+// its rows are read in order, while the first pass gathers columns from the
+// input; 1024 as 8 x 32 took a sixth less time than 32 x 8 (16 x 16 lay
+// between), and 2048 as 16 x 32 two fifths less than its Stockham passes,
+// each no less accurate on random or tonal inputs.  The lanes forms keep
+// four quarters of a lane block on the stack: 128 KB at 2048.
 struct QuarterSplit {
     int r, m;
 };
@@ -30,6 +31,7 @@ constexpr QuarterSplit quarter_split(int n) {
         case 256: return {4, 16};
         case 512: return {8, 16};
         case 1024: return {8, 32};
+        case 2048: return {16, 32};
         default: return {0, 0};
     }
 }

@@ -1,5 +1,5 @@
 // The short lengths run as whole straight-line transforms (up to 64) or as
-// quarters of two codelet passes (128 to 1024): one transform alone, four or two side by side
+// quarters of two codelet passes (128 to 2048): one transform alone, four or two side by side
 // in vector lanes (strided batches), and contiguous batches in place.  Each
 // transform of a batch must match the reference wherever it sits in it.
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ constexpr double kTolerance = 2e-15;
 std::vector<int> whole_lengths() {
     std::vector<int> n;
     for (int len = 2; len <= 64; ++len) n.push_back(len);
-    for (int len : {128, 256, 512, 1024}) n.push_back(len);
+    for (int len : {128, 256, 512, 1024, 2048}) n.push_back(len);
     return n;
 }
 
@@ -58,7 +58,7 @@ TEST(Codelets, ContiguousBatchesInPlace) {
 
 // The algorithm line names the whole split, 4 x (R x M) = n, to its end.
 TEST(Codelets, TwoPassPlansDescribeTheirWholeSplit) {
-    for (int n : {128, 256, 512, 1024}) {
+    for (int n : {128, 256, 512, 1024, 2048}) {
         vrek_plan p = vrek_create_plan(n, VREK_FORWARD, VREK_ESTIMATE);
         ASSERT_NE(p, nullptr);
         testing::internal::CaptureStdout();
