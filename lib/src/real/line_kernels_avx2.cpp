@@ -9,7 +9,8 @@
 // frequencies 0, L, 2L and 3L that no set holds come from row 0.
 // Backward, the first pass loads Z[K] computed from the spectrum at K and
 // m - K, read straight from the caller's array, and the last step stores
-// z as two_pass.h does.
+// z as two_pass.h does.  Lines of up to 32 reals take the half length's
+// codelet on single values and the scalar split.
 #include <cstddef>
 
 #include "line_kernels.h"
@@ -22,6 +23,7 @@
 
 #include "complex/quarter_lanes_avx2.h"
 #include "complex/two_pass.h"
+#include "split_line.h"
 #include "split_pairs_avx2.h"
 
 namespace vrk::real {
@@ -255,6 +257,57 @@ void backward_line(const double* src, double* dst) {
     }
 }
 
+// Lines of up to 32 reals: the half length's codelet on single values and
+// the split in scalar code, since a lane per quarter would leave most
+// lanes idle.
+template <int M, int Dir>
+struct HalfLengthRoots {
+    cx::C w[M / 2 + 1];
+    constexpr HalfLengthRoots() : w{} {
+        for (int k = 0; k <= M / 2; ++k) {
+            const Root r = codelet_root(static_cast<long long>(Dir) * k, 2 * M);
+            w[k] = {r.r, r.i};
+        }
+    }
+};
+template <int M, int Dir>
+inline constexpr HalfLengthRoots<M, Dir> kHalfLengthRoots{};
+
+template <int M, int Dir>
+void short_forward_line(const double* src, double* dst) {
+    cx::C z[M];
+    cx::static_for<M>([&](auto j) VREK_INLINE_LAMBDA { z[j] = {src[2 * j], src[2 * j + 1]}; });
+    cx::dft<M, Dir>(z);
+    split_line(z, kHalfLengthRoots<M, Dir>.w, 1, M, Dir, HalfComplexSink{dst, 1, 0, 2 * M});
+}
+
+template <int M, int Dir>
+void short_backward_line(const double* src, double* dst) {
+    cx::C z[M];
+    join_line(HalfComplexSource{src, 1, 0, 2 * M}, kHalfLengthRoots<M, Dir>.w, 1, M, Dir, z);
+    cx::dft<M, Dir>(z);
+    cx::static_for<M>([&](auto j) VREK_INLINE_LAMBDA {
+        dst[2 * j] = z[j].r;
+        dst[2 * j + 1] = z[j].i;
+    });
+}
+
+template <int M>
+LineFn short_kernel_of(int dir) {
+    return dir == VREK_FORWARD ? short_forward_line<M, VREK_FORWARD> : short_backward_line<M, VREK_BACKWARD>;
+}
+
+// The short kernels of n = 2 M, M = 2 .. kMaxShortHalf, at [M].
+constexpr int kMaxShortHalf = 16;
+LineFn short_kernel(std::int64_t n, int dir) {
+    LineFn f = nullptr;
+    cx::static_for<kMaxShortHalf + 1>([&](auto half) VREK_INLINE_LAMBDA {
+        if constexpr (half >= 2)
+            if (n == 2 * half) f = short_kernel_of<half>(dir);
+    });
+    return f;
+}
+
 template <int L>
 LineFn kernel_of(int dir) {
     return dir == VREK_FORWARD ? forward_line<L, VREK_FORWARD> : backward_line<L, VREK_BACKWARD>;
@@ -264,6 +317,7 @@ LineFn kernel_of(int dir) {
 
 LineFn line_kernel(std::int64_t n, int dir) {
     if (!cx::cpu_has_avx2()) return nullptr;
+    if (n <= 2 * kMaxShortHalf) return short_kernel(n, dir);
     switch (n) {
         case 64: return kernel_of<8>(dir);
         case 128: return kernel_of<16>(dir);
