@@ -13,6 +13,10 @@ namespace vrk::real {
 
 using LineFn = void (*)(const double* in, double* out);
 
+// Lines up to this length take scalar kernels: batches of them run faster
+// through the complex codelets vectorised across lines.
+constexpr std::int64_t kMaxScalarLine = 32;
+
 // The kernel of a line of n reals in direction dir; null where n has none
 // or the processor lacks the instructions it needs.
 LineFn line_kernel(std::int64_t n, int dir);

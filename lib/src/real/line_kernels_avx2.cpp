@@ -297,8 +297,8 @@ LineFn short_kernel_of(int dir) {
     return dir == VREK_FORWARD ? short_forward_line<M, VREK_FORWARD> : short_backward_line<M, VREK_BACKWARD>;
 }
 
-// The short kernels of n = 2 M, M = 2 .. kMaxShortHalf, at [M].
-constexpr int kMaxShortHalf = 16;
+// The short kernels of n = 2 M, M = 2 .. kMaxShortHalf.
+constexpr int kMaxShortHalf = kMaxScalarLine / 2;
 LineFn short_kernel(std::int64_t n, int dir) {
     LineFn f = nullptr;
     cx::static_for<kMaxShortHalf + 1>([&](auto half) VREK_INLINE_LAMBDA {

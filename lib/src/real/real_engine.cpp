@@ -3,6 +3,7 @@
 // before it writes any output of it, so a line may be transformed in place.
 #include <algorithm>
 #include <climits>
+#include <type_traits>
 
 #include "real_plan.h"
 #include "split.h"
@@ -196,9 +197,21 @@ void backward_paired(const RealPlan& p, i64 howmany, const Source& in, double* o
 
 i64 scratch_elems(const RealPlan& p) { return one_buffer(p) ? p.chunk * p.len : 2 * p.chunk * p.len + buffer_gap(p); }
 
+namespace {
+
+// Whether contiguous half-complex lines run one call of the line kernel each.
+bool line_by_line(const RealPlan& p, i64 howmany) { return p.line && (howmany == 1 || p.n > kMaxScalarLine); }
+
+}  // namespace
+
 template <class Sink>
 void forward(const RealPlan& p, i64 howmany, const double* in, i64 istride, i64 idist, const Sink& out,
              vrek_complex* scratch) {
+    if constexpr (std::is_same_v<Sink, HalfComplexSink>)
+        if (line_by_line(p, howmany) && istride == 1 && out.stride == 1) {
+            for (i64 t = 0; t < howmany; ++t) p.line(in + t * idist, out.p + t * out.dist);
+            return;
+        }
     if (p.algorithm == Algorithm::half_length)
         forward_half(p, howmany, in, istride, idist, out, scratch);
     else
@@ -208,6 +221,11 @@ void forward(const RealPlan& p, i64 howmany, const double* in, i64 istride, i64 
 template <class Source>
 void backward(const RealPlan& p, i64 howmany, const Source& in, double* out, i64 ostride, i64 odist,
               vrek_complex* scratch) {
+    if constexpr (std::is_same_v<Source, HalfComplexSource>)
+        if (line_by_line(p, howmany) && in.stride == 1 && ostride == 1) {
+            for (i64 t = 0; t < howmany; ++t) p.line(in.p + t * in.dist, out + t * odist);
+            return;
+        }
     if (p.algorithm == Algorithm::half_length)
         backward_half(p, howmany, in, out, ostride, odist, scratch);
     else
