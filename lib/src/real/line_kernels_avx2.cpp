@@ -21,6 +21,7 @@
 #define VREK_ISA isa_avx2
 #include <immintrin.h>
 
+#include "complex/packed_avx2.h"
 #include "complex/quarter_lanes_avx2.h"
 #include "complex/two_pass.h"
 #include "split_line.h"
@@ -257,9 +258,9 @@ void backward_line(const double* src, double* dst) {
     }
 }
 
-// Lines of up to 32 reals: the half length's codelet on single values and
-// the split in scalar code, since a lane per quarter would leave most
-// lanes idle.
+// Lines of up to 32 reals: the half length's codelet on one complex value
+// a register and the split in scalar code, since a lane per quarter would
+// leave most lanes idle.
 template <int M, int Dir>
 struct HalfLengthRoots {
     cx::C w[M / 2 + 1];
@@ -273,11 +274,31 @@ struct HalfLengthRoots {
 template <int M, int Dir>
 inline constexpr HalfLengthRoots<M, Dir> kHalfLengthRoots{};
 
+// The half-length transform of in to out, one complex value a 128-bit
+// register; below 7 points in scalar code, which measured faster: there
+// the loads of whole values wait longest on the join's scalar stores.
+template <int M, int Dir>
+VREK_ALWAYS_INLINE void half_transform(const cx::C* in, cx::C* out) {
+    if constexpr (M >= 7) {
+        cx::Z1 x[M];
+        cx::static_for<M>([&](auto j) VREK_INLINE_LAMBDA { x[j] = cx::load1(in + j); });
+        cx::dft<M, Dir>(x);
+        cx::static_for<M>([&](auto j) VREK_INLINE_LAMBDA { cx::store1(out + j, x[j]); });
+    } else {
+        cx::C x[M];
+        cx::static_for<M>([&](auto j) VREK_INLINE_LAMBDA { x[j] = {in[j].r, in[j].i}; });
+        cx::dft<M, Dir>(x);
+        cx::static_for<M>([&](auto j) VREK_INLINE_LAMBDA {
+            out[j].r = x[j].r;
+            out[j].i = x[j].i;
+        });
+    }
+}
+
 template <int M, int Dir>
 void short_forward_line(const double* src, double* dst) {
     cx::C z[M];
-    cx::static_for<M>([&](auto j) VREK_INLINE_LAMBDA { z[j] = {src[2 * j], src[2 * j + 1]}; });
-    cx::dft<M, Dir>(z);
+    half_transform<M, Dir>(reinterpret_cast<const cx::C*>(src), z);
     split_line(z, kHalfLengthRoots<M, Dir>.w, 1, M, Dir, HalfComplexSink{dst, 1, 0, 2 * M});
 }
 
@@ -285,11 +306,7 @@ template <int M, int Dir>
 void short_backward_line(const double* src, double* dst) {
     cx::C z[M];
     join_line(HalfComplexSource{src, 1, 0, 2 * M}, kHalfLengthRoots<M, Dir>.w, 1, M, Dir, z);
-    cx::dft<M, Dir>(z);
-    cx::static_for<M>([&](auto j) VREK_INLINE_LAMBDA {
-        dst[2 * j] = z[j].r;
-        dst[2 * j + 1] = z[j].i;
-    });
+    half_transform<M, Dir>(z, reinterpret_cast<cx::C*>(dst));
 }
 
 template <int M>
