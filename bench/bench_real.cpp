@@ -95,7 +95,7 @@ void BM_gsl_real_forward(benchmark::State& st) { BM_gsl(st, true); }
 void BM_gsl_halfcomplex_backward(benchmark::State& st) { BM_gsl(st, false); }
 #endif
 
-#define REAL_SIZES Arg(1000)->Arg(1024)->Arg(4096)
+#define REAL_SIZES Arg(64)->Arg(256)->Arg(1000)->Arg(1024)->Arg(4096)
 
 BENCHMARK(BM_rvrek_forward)->REAL_SIZES;
 BENCHMARK(BM_rvrek_backward)->REAL_SIZES;

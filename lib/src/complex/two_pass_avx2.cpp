@@ -11,6 +11,7 @@
 #define VREK_ISA isa_avx2
 #include <immintrin.h>
 
+#include "quarter_lanes_avx2.h"
 #include "two_pass.h"
 
 namespace vrk::cx {
@@ -39,27 +40,6 @@ struct QuarterLaneRoots {
 template <int R, int M>
 inline constexpr QuarterLaneRoots<R, M> kQuarterLaneRoots{};
 
-using Z4 = cplx<V4>;
-
-template <int Dir>
-VREK_ALWAYS_INLINE Z4 twiddle_lanes(const Z4& y, const double* wr_p, const double* wi_p) {
-    const __m256d wr = _mm256_load_pd(wr_p), wi = _mm256_load_pd(wi_p);
-    if constexpr (Dir > 0)
-        return {_mm256_fmsub_pd(y.r, wr, _mm256_mul_pd(y.i, wi)), _mm256_fmadd_pd(y.r, wi, _mm256_mul_pd(y.i, wr))};
-    else
-        return {_mm256_fmadd_pd(y.r, wr, _mm256_mul_pd(y.i, wi)), _mm256_fmsub_pd(y.i, wr, _mm256_mul_pd(y.r, wi))};
-}
-
-// Columns of a[0..3]'s lanes: out[l] = (a0[l], a1[l], a2[l], a3[l]).
-VREK_ALWAYS_INLINE void transpose_lanes4(__m256d a0, __m256d a1, __m256d a2, __m256d a3, __m256d* out) {
-    const __m256d t0 = _mm256_unpacklo_pd(a0, a1), t1 = _mm256_unpackhi_pd(a0, a1);
-    const __m256d t2 = _mm256_unpacklo_pd(a2, a3), t3 = _mm256_unpackhi_pd(a2, a3);
-    out[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
-    out[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
-    out[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
-    out[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
-}
-
 template <int R, int M, int Dir>
 void two_pass_single(const void* in, void* out) {
     static_assert(R % 4 == 0, "four consecutive frequencies share a column");
@@ -67,12 +47,7 @@ void two_pass_single(const void* in, void* out) {
     const double* src = static_cast<const double*>(in);
     double* dst = static_cast<double*>(out);
     alignas(32) Z4 rows[L];
-    quarter_passes<R, M, Dir>(
-        [&](int j) VREK_INLINE_LAMBDA {
-            const __m256d lo = _mm256_loadu_pd(src + 8 * j), hi = _mm256_loadu_pd(src + 8 * j + 4);
-            return Z4{_mm256_unpacklo_pd(lo, hi), _mm256_unpackhi_pd(lo, hi)};
-        },
-        rows);
+    quarter_passes<R, M, Dir>([&](int j) VREK_INLINE_LAMBDA { return load_unpacked(src + 8 * j); }, rows);
     constexpr const QuarterLaneRoots<R, M>& roots = kQuarterLaneRoots<R, M>;
     for (int g = 0; g < L / 4; ++g) {
         // Frequencies k = 4g + l sit at rows r = 4g % R + l, column b = 4g / R.
@@ -84,11 +59,7 @@ void two_pass_single(const void* in, void* out) {
         Z4 x[4] = {{re[0], im[0]}, {re[2], im[2]}, {re[1], im[1]}, {re[3], im[3]}};
         static_for<3>([&](auto si) VREK_INLINE_LAMBDA { x[si + 1] = twiddle_lanes<Dir>(x[si + 1], roots.re[g][si], roots.im[g][si]); });
         dft4<Dir>(x[0], x[1], x[2], x[3]);
-        static_for<4>([&](auto q) VREK_INLINE_LAMBDA {
-            double* p = dst + 2 * (4 * g + L * q);
-            _mm256_storeu_pd(p, _mm256_unpacklo_pd(x[q].r, x[q].i));
-            _mm256_storeu_pd(p + 4, _mm256_unpackhi_pd(x[q].r, x[q].i));
-        });
+        static_for<4>([&](auto q) VREK_INLINE_LAMBDA { store_unpacked(dst + 2 * (4 * g + L * q), x[q]); });
     }
 }
 

@@ -3,9 +3,11 @@
 // before it writes any output of it, so a line may be transformed in place.
 #include <algorithm>
 #include <climits>
+#include <type_traits>
 
 #include "real_plan.h"
 #include "split.h"
+#include "split_line.h"
 
 namespace vrk::real {
 
@@ -34,21 +36,6 @@ i64 vector_join(const HalfComplexSource& line, const double* tw, i64 m, vrek_com
 }
 i64 vector_join(const ComplexSource& line, const double* tw, i64 m, vrek_complex* z) {
     return tw && line.stride == 1 ? join_backward_complex_avx2(line.p, tw, m, z) : 1;
-}
-
-// Frequencies k and m - k of a half-length spectrum z share their two
-// inputs: X[k] = E + W^k O and X[m-k] = conj(E - W^k O).
-template <class Sink>
-void split(const vrek_complex* __restrict z, const cx::C* __restrict tw, const double* vtw, i64 m, const Sink& line) {
-    for (i64 k = vector_split(z, vtw, m, line); 2 * k < m; ++k) {
-        const double ar = z[k].re, ai = z[k].im;
-        const double br = z[m - k].re, bi = -z[m - k].im;
-        const double er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
-        const double orr = 0.5 * (ai - bi), oi = 0.5 * (br - ar);
-        const double tr = tw[k].r * orr - tw[k].i * oi, ti = tw[k].r * oi + tw[k].i * orr;
-        line.put(k, er + tr, ei + ti);
-        line.put(m - k, er - tr, ti - ei);
-    }
 }
 
 // Values between a plan's two buffers, so that the second starts half a
@@ -94,15 +81,11 @@ void forward_half(const RealPlan& p, i64 howmany, const double* in, i64 is, i64 
             }
             run_sub(p, lines, gathered, m, spectrum, m);
         }
-        const cx::C* __restrict tw = p.twiddle;
         for (i64 t = 0; t < lines; ++t) {
-            const vrek_complex* __restrict z = spectrum + t * m;
+            const vrek_complex* z = spectrum + t * m;
             const Sink line = out.line(t0 + t);
-            line.put_real(0, z[0].re + z[0].im);
-            line.put_real(m, z[0].re - z[0].im);
-            split(z, tw, p.split_twiddle, m, line);
-            // The middle frequency pairs with itself; its twiddle is dir i.
-            if (m % 2 == 0) line.put(m / 2, z[m / 2].re, p.base.pub.dir * z[m / 2].im);
+            const i64 first = vector_split(z, p.split_twiddle, m, line);
+            split_line(reinterpret_cast<const cx::C*>(z), p.twiddle, first, m, p.base.pub.dir, line);
         }
     });
 }
@@ -112,32 +95,11 @@ void backward_half(const RealPlan& p, i64 howmany, const Source& in, double* out
                    vrek_complex* scratch) {
     const i64 m = p.len;
     for_each_chunk(p, howmany, scratch, [&](i64 t0, i64 lines, i64, vrek_complex* spectrum, vrek_complex* result) {
-        const cx::C* __restrict tw = p.twiddle;
         for (i64 t = 0; t < lines; ++t) {
             const Source line = in.line(t0 + t);
-            vrek_complex* __restrict z = spectrum + t * m;
-            const double x0 = line.get_real(0), xm = line.get_real(m);
-            z[0].re = x0 + xm;
-            z[0].im = x0 - xm;
-            for (i64 k = vector_join(line, p.split_twiddle, m, z); 2 * k < m; ++k) {
-                double ar, ai, cr, ci;
-                line.get(k, ar, ai);
-                line.get(m - k, cr, ci);
-                const double er = ar + cr, ei = ai - ci;
-                const double dr = ar - cr, di = ai + ci;
-                const double orr = dr * tw[k].r - di * tw[k].i, oi = dr * tw[k].i + di * tw[k].r;
-                z[k].re = er - oi;
-                z[k].im = ei + orr;
-                z[m - k].re = er + oi;
-                z[m - k].im = orr - ei;
-            }
-            // The middle frequency pairs with itself; its twiddle is dir i.
-            if (m % 2 == 0) {
-                double ar, ai;
-                line.get(m / 2, ar, ai);
-                z[m / 2].re = 2 * ar;
-                z[m / 2].im = -2 * p.base.pub.dir * ai;
-            }
+            vrek_complex* z = spectrum + t * m;
+            const i64 first = vector_join(line, p.split_twiddle, m, z);
+            join_line(line, p.twiddle, first, m, p.base.pub.dir, reinterpret_cast<cx::C*>(z));
         }
         double* base = out + t0 * od;
         if (contiguous_pairs(os, od, lines)) {
@@ -235,9 +197,21 @@ void backward_paired(const RealPlan& p, i64 howmany, const Source& in, double* o
 
 i64 scratch_elems(const RealPlan& p) { return one_buffer(p) ? p.chunk * p.len : 2 * p.chunk * p.len + buffer_gap(p); }
 
+namespace {
+
+// Whether contiguous half-complex lines run one call of the line kernel each.
+bool line_by_line(const RealPlan& p, i64 howmany) { return p.line && (howmany == 1 || p.n > kMaxScalarLine); }
+
+}  // namespace
+
 template <class Sink>
 void forward(const RealPlan& p, i64 howmany, const double* in, i64 istride, i64 idist, const Sink& out,
              vrek_complex* scratch) {
+    if constexpr (std::is_same_v<Sink, HalfComplexSink>)
+        if (line_by_line(p, howmany) && istride == 1 && out.stride == 1) {
+            for (i64 t = 0; t < howmany; ++t) p.line(in + t * idist, out.p + t * out.dist);
+            return;
+        }
     if (p.algorithm == Algorithm::half_length)
         forward_half(p, howmany, in, istride, idist, out, scratch);
     else
@@ -247,6 +221,11 @@ void forward(const RealPlan& p, i64 howmany, const double* in, i64 istride, i64 
 template <class Source>
 void backward(const RealPlan& p, i64 howmany, const Source& in, double* out, i64 ostride, i64 odist,
               vrek_complex* scratch) {
+    if constexpr (std::is_same_v<Source, HalfComplexSource>)
+        if (line_by_line(p, howmany) && in.stride == 1 && ostride == 1) {
+            for (i64 t = 0; t < howmany; ++t) p.line(in.p + t * in.dist, out + t * odist);
+            return;
+        }
     if (p.algorithm == Algorithm::half_length)
         backward_half(p, howmany, in, out, ostride, odist, scratch);
     else

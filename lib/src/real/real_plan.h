@@ -11,6 +11,7 @@
 
 #include "plan_record.h"
 #include "recipe.h"
+#include "line_kernels.h"
 #include "line_layouts.h"
 #include "scratch_cache.h"
 #include "threads.h"
@@ -32,6 +33,7 @@ struct RealPlan {
     cx::C* twiddle;         // half_length: exp(dir 2 pi i k/n), k = 0 .. len/2
     double* split_twiddle;  // the same for the vector split, or null where it does not run
     vrek_complex* scratch;  // owned by the plan (worker 0's); null for thread-safe plans
+    LineFn line;            // one contiguous line in one call, where n has a line kernel; else null
 };
 
 // Largest number of lines (or pairs) per sub-plan call.

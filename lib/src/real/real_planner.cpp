@@ -145,6 +145,7 @@ RealPlan* assemble(int n, int dir, int flags, i64 chunk, i64 group, vrek_plan su
     p->twiddle = nullptr;
     p->split_twiddle = nullptr;
     p->scratch = nullptr;
+    p->line = line_kernel(n, dir);
     if (algorithm == Algorithm::half_length) {
         const i64 count = p->len / 2 + 1;
         p->twiddle = static_cast<cx::C*>(vrek_malloc(sizeof(cx::C) * count));
@@ -238,6 +239,8 @@ void describe(const RealPlan& p, int indent) {
     else
         std::printf("%*s  complex transform of %lld points on one line (zero imaginary part)\n", indent, "",
                     static_cast<long long>(p.len));
+    if (p.line)
+        std::printf("%*s  one contiguous line: one call of the line kernel, the split done in registers\n", indent, "");
     std::printf("%*s  up to %lld complex transforms per sub-plan call; scratch of %lld complex values %s\n", indent, "",
                 static_cast<long long>(p.chunk),
                 static_cast<long long>(scratch_elems(p)),

@@ -34,6 +34,10 @@ void rvrek(rvrek_plan plan, int howmany, double* in, int istride, int idist, dou
         ostride = istride;
         odist = idist;
     }
+    if (howmany == 1 && istride == 1 && ostride == 1 && p.line) {
+        p.line(in, out);
+        return;
+    }
     const i64 n = p.n;
     const i64 is = istride, id = idist, os = ostride, od = odist;
     const bool fwd = p.base.pub.dir == VREK_FORWARD;

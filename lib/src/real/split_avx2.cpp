@@ -13,6 +13,8 @@
 #if defined(__AVX2__) && defined(__FMA__) && !defined(VREK_PORTABLE_KERNELS)
 #include <immintrin.h>
 
+#include "split_pairs_avx2.h"
+
 namespace vrk::real {
 
 namespace {
@@ -25,10 +27,6 @@ inline __m256d swap_halves(__m256d v) { return _mm256_permute2f128_pd(v, v, 1); 
 // and the block order (each map is its own inverse).
 inline __m256d from_natural(__m256d v) { return _mm256_permute4x64_pd(v, 0xD8); }
 inline __m256d from_reversed(__m256d v) { return _mm256_permute4x64_pd(v, 0x27); }
-
-struct Soa {
-    __m256d re, im;
-};
 
 // Complex values z[k0..k0+3] in block order.
 inline Soa load_block(const vrek_complex* z) {
@@ -51,29 +49,16 @@ inline void store_mirror(vrek_complex* z, i64 top, Soa v) {
 
 // Frequencies k0.. (lo) and m-k0.. (hi) of the forward split.
 inline void forward_block(const vrek_complex* z, const double* tw, i64 m, i64 k0, Soa& lo, Soa& hi) {
-    const __m256d half = _mm256_set1_pd(0.5);
-    Soa a = load_block(z + k0), b = load_mirror(z, m - k0);  // b unconjugated
-    __m256d er = _mm256_mul_pd(half, _mm256_add_pd(a.re, b.re));
-    __m256d ei = _mm256_mul_pd(half, _mm256_sub_pd(a.im, b.im));
-    __m256d orr = _mm256_mul_pd(half, _mm256_add_pd(a.im, b.im));
-    __m256d oi = _mm256_mul_pd(half, _mm256_sub_pd(b.re, a.re));
-    __m256d wr = _mm256_loadu_pd(tw), wi = _mm256_loadu_pd(tw + 4);
-    __m256d tr = _mm256_fmsub_pd(wr, orr, _mm256_mul_pd(wi, oi));
-    __m256d ti = _mm256_fmadd_pd(wr, oi, _mm256_mul_pd(wi, orr));
-    lo = {_mm256_add_pd(er, tr), _mm256_add_pd(ei, ti)};
-    hi = {_mm256_sub_pd(er, tr), _mm256_sub_pd(ti, ei)};
+    split_pairs(load_block(z + k0), load_mirror(z, m - k0), _mm256_loadu_pd(tw), _mm256_loadu_pd(tw + 4), lo, hi);
 }
 
 // Backward: the half-length input at k0.. and m-k0.. from the frequencies
 // a at k0.. and c at m-k0.., all in block order.
 inline void backward_block(Soa a, Soa c, const double* tw, i64 m, i64 k0, vrek_complex* z) {
-    __m256d er = _mm256_add_pd(a.re, c.re), ei = _mm256_sub_pd(a.im, c.im);
-    __m256d dr = _mm256_sub_pd(a.re, c.re), di = _mm256_add_pd(a.im, c.im);
-    __m256d wr = _mm256_loadu_pd(tw), wi = _mm256_loadu_pd(tw + 4);
-    __m256d orr = _mm256_fmsub_pd(dr, wr, _mm256_mul_pd(di, wi));
-    __m256d oi = _mm256_fmadd_pd(dr, wi, _mm256_mul_pd(di, wr));
-    store_block(z + k0, {_mm256_sub_pd(er, oi), _mm256_add_pd(ei, orr)});
-    store_mirror(z, m - k0, {_mm256_add_pd(er, oi), _mm256_sub_pd(orr, ei)});
+    Soa lo, hi;
+    join_pairs(a, c, _mm256_loadu_pd(tw), _mm256_loadu_pd(tw + 4), lo, hi);
+    store_block(z + k0, lo);
+    store_mirror(z, m - k0, hi);
 }
 
 // Blocks start at k0 = 1, 5, 9, ... while k0 + 3 < m - k0 - 3.

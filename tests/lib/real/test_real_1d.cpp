@@ -105,8 +105,8 @@ TEST_P(RealOneDim, MatchesComplexTransformInEveryLayout) {
 // 1, 2, 3, small odd and even, primes, powers of two, and lengths whose half
 // is odd, prime or has large factors.
 INSTANTIATE_TEST_SUITE_P(Sizes, RealOneDim,
-                         testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15, 16, 17, 18, 30, 31, 64, 97, 100,
-                                         128, 210, 1000, 1009, 1024, 2 * 1009, 4096));
+                         testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15, 16, 17, 18, 30, 31, 32, 64, 97, 100,
+                                         128, 210, 256, 512, 1000, 1009, 1024, 2048, 2 * 1009, 4096));
 
 TEST(RealOneDimLarge, ForwardAndBackwardRoundTrip) {
     const int n = 1 << 16;

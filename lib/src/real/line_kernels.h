@@ -1,0 +1,24 @@
+// Whole real lines of the even lengths up to 32 and the powers of two up
+// to 2048 in one call: one contiguous line of n reals to its half-complex
+// spectrum, or back.  The half-length complex transform runs in registers
+// and the split step rides on its last radix-4 step (forward) or on the
+// loads of its first pass (backward), so the data crosses memory once and
+// a call makes no further call.  in and out may coincide: every input is read before any output is
+// written.
+#pragma once
+
+#include <cstdint>
+
+namespace vrk::real {
+
+using LineFn = void (*)(const double* in, double* out);
+
+// Lines up to this length take scalar kernels: batches of them run faster
+// through the complex codelets vectorised across lines.
+constexpr std::int64_t kMaxScalarLine = 32;
+
+// The kernel of a line of n reals in direction dir; null where n has none
+// or the processor lacks the instructions it needs.
+LineFn line_kernel(std::int64_t n, int dir);
+
+}  // namespace vrk::real

@@ -1,0 +1,359 @@
+// The AVX2/FMA line kernels (line_kernels.h).  A line of n = 8 L reals is
+// m = 4 L complex values z[j] = (x[2j], x[2j+1]); their transform runs as
+// in two_pass.h: the four quarters z[4j + s], one per vector lane, through
+// L-point transforms, then a radix-4 step over the quarters.
+// Forward, that last step runs on two sets of four frequencies at a time,
+// k = 4h+1 .. 4h+4 and their mirrors L-4h-1 .. L-4h-4, so that lane l of
+// the one set and lane l of the other give Z[K] and Z[m-K] in the same
+// lane, and the split of those pairs follows in registers.  The four
+// frequencies 0, L, 2L and 3L that no set holds come from row 0.
+// Backward, the first pass loads Z[K] computed from the spectrum at K and
+// m - K, read straight from the caller's array, and the last step stores
+// z as two_pass.h does.  Lines of up to 32 reals take the half length's
+// codelet on single values and the scalar split.
+#include <cstddef>
+
+#include "line_kernels.h"
+
+#include <vrek/vrek.h>
+
+#if defined(__AVX2__) && defined(__FMA__) && !defined(VREK_PORTABLE_KERNELS)
+#define VREK_ISA isa_avx2
+#include <immintrin.h>
+
+#include "complex/packed_avx2.h"
+#include "complex/quarter_lanes_avx2.h"
+#include "complex/two_pass.h"
+#include "split_line.h"
+#include "split_pairs_avx2.h"
+
+namespace vrk::real {
+
+namespace {
+
+using cx::codelet_root;
+using cx::Root;
+using cx::Z4;
+
+// The quarter length's L = R * M for the L-point passes; M = 1: one
+// codelet of L points.
+constexpr cx::QuarterSplit line_split(int L) {
+    switch (L) {
+        case 8: return {8, 1};
+        case 16: return {4, 4};
+        case 32: return {4, 8};
+        case 64: return {4, 16};
+        case 128: return {8, 16};
+        case 256: return {32, 8};
+        default: return {0, 0};
+    }
+}
+
+// Where the quarter transforms leave their output k.
+template <int L>
+constexpr int row_of(int k) {
+    constexpr cx::QuarterSplit q = line_split(L);
+    return (k % q.r) * q.m + k / q.r;
+}
+
+// The L-point transforms of the four quarters, one per lane: load(j) gives
+// input j, output k lands at rows[row_of<L>(k)].
+template <int L, int Dir, class Load>
+VREK_ALWAYS_INLINE void quarter_transforms(const Load& load, Z4* rows) {
+    constexpr cx::QuarterSplit q = line_split(L);
+    if constexpr (q.m == 1) {
+        Z4 x[L];
+        cx::static_for<L>([&](auto j) VREK_INLINE_LAMBDA { x[j] = load(j); });
+        cx::dft<L, Dir>(x);
+        cx::static_for<L>([&](auto k) VREK_INLINE_LAMBDA { rows[k] = x[k]; });
+    } else {
+        cx::quarter_passes<q.r, q.m, Dir>(load, rows);
+    }
+}
+
+// The last radix-4 step for four frequencies k_l, lane l from the rows
+// y[l] of k_l: x[q] = Z[k_l + L q].  The rows hold the quarters in lane
+// order 0, 2, 1, 3 (Unpacked, as loading interleaved values leaves them)
+// or 0, 1, 2, 3; w[s - 1] holds w_m^(s k_l) = exp(+2 pi i s k_l / m).
+template <int Dir, bool Unpacked>
+VREK_ALWAYS_INLINE void last_radix4(const Z4& y0, const Z4& y1, const Z4& y2, const Z4& y3, const double (*wr)[4],
+                                    const double (*wi)[4], Z4* x) {
+    __m256d re[4], im[4];
+    cx::transpose_lanes4(y0.r, y1.r, y2.r, y3.r, re);
+    cx::transpose_lanes4(y0.i, y1.i, y2.i, y3.i, im);
+    constexpr int s1 = Unpacked ? 2 : 1, s2 = Unpacked ? 1 : 2;
+    x[0] = {re[0], im[0]};
+    x[1] = cx::twiddle_lanes<Dir>({re[s1], im[s1]}, wr[0], wi[0]);
+    x[2] = cx::twiddle_lanes<Dir>({re[s2], im[s2]}, wr[1], wi[1]);
+    x[3] = cx::twiddle_lanes<Dir>({re[3], im[3]}, wr[2], wi[2]);
+    cx::dft4<Dir>(x[0], x[1], x[2], x[3]);
+}
+
+template <int L>
+constexpr Root quarter_root(int s, int k) {
+    return codelet_root(static_cast<long long>(s) * k, 4 * L);
+}
+// W^K = exp(Dir 2 pi i K / n) of the split.
+template <int L, int Dir>
+constexpr Root split_root(int k) {
+    return codelet_root(static_cast<long long>(Dir) * k, 8 * L);
+}
+
+// Forward: for each h, the radix-4 twiddles of the set k = 4h+1+l (set 0)
+// and of its mirror k = L-4h-1-l (set 1), and the split's W^K for
+// K = 4h+1+l + L q; then W^K for the frequencies 0, L, 2L, 3L.
+template <int L, int Dir>
+struct ForwardRoots {
+    static constexpr int H = L / 8;
+    alignas(32) double qr[H][2][3][4];
+    alignas(32) double qi[H][2][3][4];
+    alignas(32) double sr[H][4][4];
+    alignas(32) double si[H][4][4];
+    alignas(32) double er[4];
+    alignas(32) double ei[4];
+    constexpr ForwardRoots() : qr{}, qi{}, sr{}, si{}, er{}, ei{} {
+        for (int h = 0; h < H; ++h)
+            for (int l = 0; l < 4; ++l) {
+                for (int set = 0; set < 2; ++set)
+                    for (int s = 1; s < 4; ++s) {
+                        const Root w = quarter_root<L>(s, set == 0 ? 4 * h + 1 + l : L - 4 * h - 1 - l);
+                        qr[h][set][s - 1][l] = w.r;
+                        qi[h][set][s - 1][l] = w.i;
+                    }
+                for (int q = 0; q < 4; ++q) {
+                    const Root w = split_root<L, Dir>(4 * h + 1 + l + L * q);
+                    sr[h][q][l] = w.r;
+                    si[h][q][l] = w.i;
+                }
+            }
+        for (int q = 0; q < 4; ++q) {
+            const Root w = split_root<L, Dir>(L * q);
+            er[q] = w.r;
+            ei[q] = w.i;
+        }
+    }
+};
+template <int L, int Dir>
+inline constexpr ForwardRoots<L, Dir> kForwardRoots{};
+
+// Backward: the join's W^K for K = 4j + l, and the radix-4 twiddles of the
+// frequencies k = 4g + (0, 2, 1, 3)[l], the order that unpacking stores.
+template <int L, int Dir>
+struct BackwardRoots {
+    alignas(32) double jr[L][4];
+    alignas(32) double ji[L][4];
+    alignas(32) double qr[L / 4][3][4];
+    alignas(32) double qi[L / 4][3][4];
+    constexpr BackwardRoots() : jr{}, ji{}, qr{}, qi{} {
+        constexpr int order[4] = {0, 2, 1, 3};
+        for (int l = 0; l < 4; ++l) {
+            for (int j = 0; j < L; ++j) {
+                const Root w = split_root<L, Dir>(4 * j + l);
+                jr[j][l] = w.r;
+                ji[j][l] = w.i;
+            }
+            for (int g = 0; g < L / 4; ++g)
+                for (int s = 1; s < 4; ++s) {
+                    const Root w = quarter_root<L>(s, 4 * g + order[l]);
+                    qr[g][s - 1][l] = w.r;
+                    qi[g][s - 1][l] = w.i;
+                }
+        }
+    }
+};
+template <int L, int Dir>
+inline constexpr BackwardRoots<L, Dir> kBackwardRoots{};
+
+inline Soa soa(const Z4& z) { return {z.r, z.i}; }
+
+// Frequencies 0, L, 2L and 3L of the half-length transform come from row 0
+// (frequency 0 of every quarter) through a radix-4 step without twiddles.
+// As pairs (0, 0), (L, 3L), (2L, 2L) and (3L, L) they split like the rest.
+template <int L, int Dir>
+VREK_ALWAYS_INLINE void forward_multiples_of_quarter(const Z4& row0, double* dst) {
+    constexpr int m = 4 * L, n = 2 * m;
+    alignas(32) double yr[4], yi[4];
+    _mm256_store_pd(yr, row0.r);
+    _mm256_store_pd(yi, row0.i);
+    cx::C y[4] = {{yr[0], yi[0]}, {yr[2], yi[2]}, {yr[1], yi[1]}, {yr[3], yi[3]}};
+    cx::dft4<Dir>(y[0], y[1], y[2], y[3]);
+    const Soa a = {_mm256_setr_pd(y[0].r, y[1].r, y[2].r, y[3].r), _mm256_setr_pd(y[0].i, y[1].i, y[2].i, y[3].i)};
+    const Soa b = {_mm256_setr_pd(y[0].r, y[3].r, y[2].r, y[1].r), _mm256_setr_pd(y[0].i, y[3].i, y[2].i, y[1].i)};
+    constexpr const ForwardRoots<L, Dir>& w = kForwardRoots<L, Dir>;
+    Soa lo, hi;
+    split_pairs(a, b, _mm256_load_pd(w.er), _mm256_load_pd(w.ei), lo, hi);
+    alignas(32) double re[4], im[4], top[4];
+    _mm256_store_pd(re, lo.re);
+    _mm256_store_pd(im, lo.im);
+    _mm256_store_pd(top, hi.re);
+    dst[0] = re[0];
+    dst[m] = top[0];
+    for (int q = 1; q < 4; ++q) {
+        dst[L * q] = re[q];
+        dst[n - L * q] = im[q];
+    }
+}
+
+template <int L, int Dir>
+void forward_line(const double* src, double* dst) {
+    constexpr int m = 4 * L, n = 2 * m;
+    alignas(32) Z4 rows[L];
+    quarter_transforms<L, Dir>([&](int j) VREK_INLINE_LAMBDA { return cx::load_unpacked(src + 8 * j); }, rows);
+    constexpr const ForwardRoots<L, Dir>& w = kForwardRoots<L, Dir>;
+    for (int h = 0; h < L / 8; ++h) {
+        const int k0 = 4 * h + 1, top = L - 4 * h - 1;
+        Z4 lo[4], hi[4];
+        last_radix4<Dir, true>(rows[row_of<L>(k0)], rows[row_of<L>(k0 + 1)], rows[row_of<L>(k0 + 2)],
+                               rows[row_of<L>(k0 + 3)], w.qr[h][0], w.qi[h][0], lo);
+        last_radix4<Dir, true>(rows[row_of<L>(top)], rows[row_of<L>(top - 1)], rows[row_of<L>(top - 2)],
+                               rows[row_of<L>(top - 3)], w.qr[h][1], w.qi[h][1], hi);
+        // Lane l of lo[q] is Z[K], K = k0 + l + L q; lane l of hi[3 - q] is Z[m - K].
+        for (int q = 0; q < 4; ++q) {
+            Soa x, y;
+            split_pairs(soa(lo[q]), soa(hi[3 - q]), _mm256_load_pd(w.sr[h][q]), _mm256_load_pd(w.si[h][q]), x, y);
+            const int k = k0 + L * q;
+            _mm256_storeu_pd(dst + k, x.re);
+            _mm256_storeu_pd(dst + n - k - 3, reversed(x.im));
+            _mm256_storeu_pd(dst + m - k - 3, reversed(y.re));
+            _mm256_storeu_pd(dst + m + k, y.im);
+        }
+    }
+    forward_multiples_of_quarter<L, Dir>(rows[0], dst);
+}
+
+// Z[K] for K = 4j .. 4j+3 from X[K] = (p[K], p[n-K]) and X[m-K] =
+// (p[m-K], p[m+K]).  X[0] and X[m] are real: at j = 0 their imaginary
+// lanes are zero, and p[n] lies beyond the line.
+template <int L, int Dir>
+VREK_ALWAYS_INLINE Z4 joined(const double* p, int j) {
+    constexpr int m = 4 * L, n = 2 * m;
+    Soa a, c;
+    a.re = _mm256_loadu_pd(p + 4 * j);
+    c.re = reversed(_mm256_loadu_pd(p + m - 4 * j - 3));
+    c.im = _mm256_loadu_pd(p + m + 4 * j);
+    if (j == 0) {
+        const __m256d zero = _mm256_setzero_pd();
+        a.im = _mm256_blend_pd(_mm256_permute4x64_pd(_mm256_loadu_pd(p + n - 4), 0x6C), zero, 1);
+        c.im = _mm256_blend_pd(c.im, zero, 1);
+    } else {
+        a.im = reversed(_mm256_loadu_pd(p + n - 4 * j - 3));
+    }
+    constexpr const BackwardRoots<L, Dir>& w = kBackwardRoots<L, Dir>;
+    Soa z, mirror;
+    join_pairs(a, c, _mm256_load_pd(w.jr[j]), _mm256_load_pd(w.ji[j]), z, mirror);
+    return {z.re, z.im};
+}
+
+template <int L, int Dir>
+void backward_line(const double* src, double* dst) {
+    alignas(32) Z4 rows[L];
+    quarter_transforms<L, Dir>([&](int j) VREK_INLINE_LAMBDA { return joined<L, Dir>(src, j); }, rows);
+    constexpr const BackwardRoots<L, Dir>& w = kBackwardRoots<L, Dir>;
+    for (int g = 0; g < L / 4; ++g) {
+        const int k = 4 * g;
+        Z4 x[4];
+        last_radix4<Dir, false>(rows[row_of<L>(k)], rows[row_of<L>(k + 2)], rows[row_of<L>(k + 1)],
+                                rows[row_of<L>(k + 3)], w.qr[g], w.qi[g], x);
+        for (int q = 0; q < 4; ++q) cx::store_unpacked(dst + 2 * (k + L * q), x[q]);
+    }
+}
+
+// Lines of up to 32 reals: the half length's codelet on one complex value
+// a register and the split in scalar code, since a lane per quarter would
+// leave most lanes idle.
+template <int M, int Dir>
+struct HalfLengthRoots {
+    cx::C w[M / 2 + 1];
+    constexpr HalfLengthRoots() : w{} {
+        for (int k = 0; k <= M / 2; ++k) {
+            const Root r = codelet_root(static_cast<long long>(Dir) * k, 2 * M);
+            w[k] = {r.r, r.i};
+        }
+    }
+};
+template <int M, int Dir>
+inline constexpr HalfLengthRoots<M, Dir> kHalfLengthRoots{};
+
+// The half-length transform of in to out, one complex value a 128-bit
+// register; below 7 points in scalar code, which measured faster: there
+// the loads of whole values wait longest on the join's scalar stores.
+template <int M, int Dir>
+VREK_ALWAYS_INLINE void half_transform(const cx::C* in, cx::C* out) {
+    if constexpr (M >= 7) {
+        cx::Z1 x[M];
+        cx::static_for<M>([&](auto j) VREK_INLINE_LAMBDA { x[j] = cx::load1(in + j); });
+        cx::dft<M, Dir>(x);
+        cx::static_for<M>([&](auto j) VREK_INLINE_LAMBDA { cx::store1(out + j, x[j]); });
+    } else {
+        cx::C x[M];
+        cx::static_for<M>([&](auto j) VREK_INLINE_LAMBDA { x[j] = {in[j].r, in[j].i}; });
+        cx::dft<M, Dir>(x);
+        cx::static_for<M>([&](auto j) VREK_INLINE_LAMBDA {
+            out[j].r = x[j].r;
+            out[j].i = x[j].i;
+        });
+    }
+}
+
+template <int M, int Dir>
+void short_forward_line(const double* src, double* dst) {
+    cx::C z[M];
+    half_transform<M, Dir>(reinterpret_cast<const cx::C*>(src), z);
+    split_line(z, kHalfLengthRoots<M, Dir>.w, 1, M, Dir, HalfComplexSink{dst, 1, 0, 2 * M});
+}
+
+template <int M, int Dir>
+void short_backward_line(const double* src, double* dst) {
+    cx::C z[M];
+    join_line(HalfComplexSource{src, 1, 0, 2 * M}, kHalfLengthRoots<M, Dir>.w, 1, M, Dir, z);
+    half_transform<M, Dir>(z, reinterpret_cast<cx::C*>(dst));
+}
+
+template <int M>
+LineFn short_kernel_of(int dir) {
+    return dir == VREK_FORWARD ? short_forward_line<M, VREK_FORWARD> : short_backward_line<M, VREK_BACKWARD>;
+}
+
+// The short kernels of n = 2 M, M = 2 .. kMaxShortHalf.
+constexpr int kMaxShortHalf = kMaxScalarLine / 2;
+LineFn short_kernel(std::int64_t n, int dir) {
+    LineFn f = nullptr;
+    cx::static_for<kMaxShortHalf + 1>([&](auto half) VREK_INLINE_LAMBDA {
+        if constexpr (half >= 2)
+            if (n == 2 * half) f = short_kernel_of<half>(dir);
+    });
+    return f;
+}
+
+template <int L>
+LineFn kernel_of(int dir) {
+    return dir == VREK_FORWARD ? forward_line<L, VREK_FORWARD> : backward_line<L, VREK_BACKWARD>;
+}
+
+}  // namespace
+
+LineFn line_kernel(std::int64_t n, int dir) {
+    if (!cx::cpu_has_avx2()) return nullptr;
+    if (n <= 2 * kMaxShortHalf) return short_kernel(n, dir);
+    switch (n) {
+        case 64: return kernel_of<8>(dir);
+        case 128: return kernel_of<16>(dir);
+        case 256: return kernel_of<32>(dir);
+        case 512: return kernel_of<64>(dir);
+        case 1024: return kernel_of<128>(dir);
+        // Backward, the join on the loads of 32-point columns measured slower
+        // than the split step on its own.
+        case 2048: return dir == VREK_FORWARD ? forward_line<256, VREK_FORWARD> : nullptr;
+        default: return nullptr;
+    }
+}
+
+}  // namespace vrk::real
+
+#else
+
+namespace vrk::real {
+LineFn line_kernel(std::int64_t, int) { return nullptr; }
+}  // namespace vrk::real
+
+#endif
