@@ -3,6 +3,7 @@
 #include <new>
 
 #include "peers.h"
+#include "placements.h"
 
 namespace report {
 
@@ -17,11 +18,12 @@ void fill_random(double* x, std::size_t count) {
 }
 
 double* keep_doubles(std::size_t count, Keep& keep) {
-    const std::size_t bytes = ((count * sizeof(double) + 63) / 64) * 64;
+    const std::size_t offset = next_array_offset();
+    const std::size_t bytes = ((count * sizeof(double) + 63) / 64) * 64 + offset;
     void* p = std::aligned_alloc(64, bytes ? bytes : 64);
     if (!p) throw std::bad_alloc();
     keep.emplace_back(p, [](void* q) { std::free(q); });
-    double* x = static_cast<double*>(p);
+    double* x = reinterpret_cast<double*>(static_cast<char*>(p) + offset);
     fill_random(x, count);
     return x;
 }

@@ -54,7 +54,7 @@ if(NOT md MATCHES "\\| real 64 \\| [0-9.]+ \\([0-9]+%\\) \\| [0-9.]+ \\| [0-9.]+
 endif()
 
 # Usage errors exit with 1 and write nothing.
-foreach(args "--suite;nosuch" "--filter;^nosuch$" "--samples;0" "--peers;nosuchlib")
+foreach(args "--suite;nosuch" "--filter;^nosuch$" "--samples;0" "--placements;0" "--peers;nosuchlib")
   execute_process(COMMAND ${REPORT} ${args} --out ${OUT}/refused RESULT_VARIABLE status ERROR_QUIET)
   if(NOT status EQUAL 1 OR EXISTS ${OUT}/refused)
     message(FATAL_ERROR "'${args}' gave status ${status}, expected 1 and no output folder")

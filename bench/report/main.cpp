@@ -20,6 +20,7 @@
 #include "fma_peak.h"
 #include "options.h"
 #include "peers.h"
+#include "placements.h"
 #include "progress.h"
 #include "remote.h"
 #include "results.h"
@@ -95,6 +96,20 @@ void finish_entries(std::vector<Entry>& entries) {
     }
 }
 
+// Every peer's entries for the case, set up once per placement.
+std::vector<Entry> set_up_placements(const Case& c, std::vector<std::unique_ptr<Peer>>& peers, int placements,
+                                     std::vector<Skip>& skipped) {
+    std::vector<std::vector<Entry>> sets(static_cast<size_t>(placements));
+    for (int k = 0; k < placements; ++k) {
+        begin_placement(k);
+        std::vector<Skip> skips;
+        for (auto& p : peers) p->add(c, sets[k], skips);
+        if (k == 0) skipped = std::move(skips);
+    }
+    begin_placement(0);
+    return merge_placements(std::move(sets));
+}
+
 // One child process per thread count (this program again, fresh: no
 // thread or library state carried over), each with its own plan made after
 // vrek_set_threads, timed interleaved like peers; then each child's peak
@@ -150,7 +165,11 @@ int run(const Options& o) {
     const bool quick = o.suite == "quick";
     Protocol protocol;
     protocol.min_sample_seconds = o.min_time > 0 ? o.min_time : quick ? 0.01 : 0.02;
-    protocol.samples = o.samples > 0 ? o.samples : quick ? 5 : o.suite == "threads" ? 5 : 7;
+    // Each thread count runs in a child of its own: one placement there.
+    protocol.placements = o.suite == "threads" ? 1 : o.placements;
+    protocol.samples = o.samples > 0 ? o.samples : o.suite == "threads" ? 5 : (quick ? 2 : 3) * protocol.placements;
+    // Every placement takes as many samples.
+    protocol.samples = (protocol.samples + protocol.placements - 1) / protocol.placements * protocol.placements;
 
     const std::vector<Case> cases = selected_cases(o);
     if (o.list_only) {
@@ -225,7 +244,7 @@ int run(const Options& o) {
         if (o.suite == "threads") {
             run_threads_case(c, o, protocol, r);
         } else {
-            for (auto& p : peers) p->add(c, r.entries, r.skipped);
+            r.entries = set_up_placements(c, peers, protocol.placements, r.skipped);
             measure_interleaved(r.entries, protocol);
             finish_entries(r.entries);
         }

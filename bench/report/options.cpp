@@ -34,7 +34,10 @@ void print_usage(const char* program) {
                  "  --filter F[,F]      only cases whose name contains one F; ^ and $ anchor (^c1024$, r64, c64x64, c256#64)\n"
                  "  --out DIR           output folder (default build-bench/report)\n"
                  "  --min-time S        seconds per sample (default 0.02; quick 0.01)\n"
-                 "  --samples K         samples per entry, the median is reported (default 7; quick and threads 5)\n"
+                 "  --samples K         samples per entry (default 3 per placement; quick 2; threads 5),\n"
+                 "                      rounded up to a multiple of the placements\n"
+                 "  --placements K      set-ups of each entry, each with its own arrays at their own offsets\n"
+                 "                      and its own plan; the samples go round them (default 3; threads 1)\n"
                  "  --howmany N         transforms per batch case (default 64)\n"
                  "  --threads LIST      thread counts of the threads suite (default 1,2,4,8,14)\n"
                  "  --thread-plans M    estimate (default) or measure plans in the threads suite\n"
@@ -42,7 +45,14 @@ void print_usage(const char* program) {
                  "  --python PATH       interpreter for numpy/scipy (default /usr/bin/python3)\n"
                  "  --no-plots          skip gnuplot\n"
                  "  --label TEXT        recorded in the outputs, e.g. the commit measured\n"
-                 "  --list              print the selected cases and exit\n",
+                 "  --list              print the selected cases and exit\n"
+                 "How figures are taken: every entry (a library, or a vrek plan, on a case) is set up once per\n"
+                 "placement, with its own arrays at their own page offsets and its own plan; after a warm-up\n"
+                 "and a calibration of the calls per sample, the case's entries take their samples in turn,\n"
+                 "each entry's samples going round its placements.  An entry's time is the median over its\n"
+                 "placements of each placement's fastest sample: noise only ever adds time, and where the\n"
+                 "arrays lie moves it either way.  MEASURE / ESTIMATE is the median over the rounds of the\n"
+                 "ratio of the two plans' samples of the same round.\n",
                  program);
 }
 
@@ -85,6 +95,8 @@ bool parse_options(int argc, char** argv, Options& o, bool& help) {
             o.min_time = d;
         } else if (a == "--samples" && to_number(v, d) && d >= 1 && d <= 1000 && d == int(d)) {
             o.samples = static_cast<int>(d);
+        } else if (a == "--placements" && to_number(v, d) && d >= 1 && d <= 16 && d == int(d)) {
+            o.placements = static_cast<int>(d);
         } else if (a == "--howmany" && to_number(v, d) && d >= 2 && d <= 1e6 && d == int(d)) {
             o.howmany = static_cast<int>(d);
         } else if (a == "--threads") {

@@ -12,6 +12,7 @@ struct Options {
     std::string out_dir = "build-bench/report";
     double min_time = -1;  // seconds per sample; -1: the suite's default
     int samples = -1;
+    int placements = 3;
     int howmany = 64;
     std::vector<int> threads = {1, 2, 4, 8, 14};
     bool thread_plans_measure = false;

@@ -32,6 +32,11 @@ struct RunInfo {
 // transform over the median time per transform.
 double gflops(const Case& c, const Entry& e);
 double percent_of_peak(const RunInfo& run, double gflops);
+// How many times faster a runs than b: the median over the rounds of b's
+// sample over a's in the same round (taken moments apart, so that a burst
+// of noise that slows both cancels), or the ratio of their times where the
+// samples do not pair up.
+double speed_ratio(const Entry& a, const Entry& b);
 
 // vrek's MEASURE or ESTIMATE entry (batch call, not single calls) at a
 // thread count, or null.

@@ -12,7 +12,7 @@ double seconds_now() {
 }
 
 void calibrate(Entry& e, const Protocol& p) {
-    e.timed->run(1);  // first touch of the arrays, lazy set-up inside the peer
+    e.timed->warm_up();
     long reps = 1;
     for (;;) {
         const double t = e.timed->run(reps);
@@ -25,15 +25,21 @@ void calibrate(Entry& e, const Protocol& p) {
 }
 
 void measure_interleaved(std::vector<Entry>& entries, const Protocol& p) {
-    for (Entry& e : entries) calibrate(e, p);
+    for (Entry& e : entries) {
+        calibrate(e, p);
+        e.timed->restart();
+    }
     for (int s = 0; s < p.samples; ++s)
         for (Entry& e : entries) e.per_call.push_back(e.timed->run(e.reps) / static_cast<double>(e.reps));
+    const std::size_t places = static_cast<std::size_t>(std::max(1, p.placements));
     for (Entry& e : entries) {
-        std::vector<double> v = e.per_call;
-        std::sort(v.begin(), v.end());
-        e.min = v.front();
-        const size_t m = v.size() / 2;
-        e.median = v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+        std::vector<double> fastest(std::min(places, e.per_call.size()), 1e300);
+        for (std::size_t s = 0; s < e.per_call.size(); ++s)
+            fastest[s % places] = std::min(fastest[s % places], e.per_call[s]);
+        std::sort(fastest.begin(), fastest.end());
+        e.min = fastest.front();
+        const std::size_t m = fastest.size() / 2;
+        e.median = fastest.size() % 2 ? fastest[m] : 0.5 * (fastest[m - 1] + fastest[m]);
     }
 }
 

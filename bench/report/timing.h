@@ -16,6 +16,10 @@ class Timed {
 public:
     virtual ~Timed() = default;
     virtual double run(long reps) = 0;
+    // The first call: touches the arrays, lazy set-up inside the peer.
+    virtual void warm_up() { run(1); }
+    // The next run() goes to the first placement (placements.h).
+    virtual void restart() {}
     // Transforms a tone and returns the largest error against its exact
     // spectrum (check.h), or -1 where there is no check.  Clobbers the data.
     virtual double check() { return -1; }
@@ -23,7 +27,8 @@ public:
 
 struct Protocol {
     double min_sample_seconds = 0.02;
-    int samples = 7;
+    int samples = 9;     // per entry, in turn over its placements
+    int placements = 3;  // set-ups of each entry (placements.h)
 };
 
 // One library (or one variant of vrek) on one case.
@@ -35,7 +40,9 @@ struct Entry {
     std::unique_ptr<Timed> timed;
     double plan_seconds = -1;  // planning time where the library plans
     long reps = 0;
-    std::vector<double> per_call;  // seconds per call, one per sample
+    std::vector<double> per_call;  // seconds per call, one per sample; sample s ran placement s mod placements
+    // The figure: the median over the placements of each one's fastest
+    // sample (noise only ever adds time; placements differ both ways).
     double median = 0, min = 0;
     double check_error = -1;    // tone check (check.h); -1: not checked
     long long peak_bytes = -1;  // library allocator peak, where known
@@ -46,7 +53,8 @@ struct Entry {
 void calibrate(Entry& e, const Protocol& p);
 
 // Calibrates every entry, then takes p.samples rounds, each round one
-// sample of every entry in turn, and fills median and min.
+// sample of every entry in turn (placements in turn), and fills median and
+// min.
 void measure_interleaved(std::vector<Entry>& entries, const Protocol& p);
 
 double seconds_now();

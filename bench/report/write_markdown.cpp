@@ -27,7 +27,7 @@ std::string speed_cell(const RunInfo& run, const CaseResult& r, const Entry* e) 
 
 std::string ratio_cell(const Entry* a, const Entry* b) {
     if (!a || !b || a->median <= 0) return "-";
-    return fmt("%.2f", b->median / a->median);  // speed of a over speed of b
+    return fmt("%.2f", speed_ratio(*a, *b));
 }
 
 std::string ms_cell(const Entry* e) {
@@ -149,10 +149,15 @@ void write_markdown(const std::string& path, const RunInfo& run, const std::vect
     f << "- FMA peak measured in this run: " << fmt("%.1f", run.peak_gflops) << " GFLOP/s (" << run.peak_method
       << "; " << fmt("%.1f", run.peak_start) << " at the start, " << fmt("%.1f", run.peak_end) << " at the end)\n";
     f << "- Speed: 5 N log2 N / t in GFLOP/s (half that for real input; per transform for batches), with % of the"
-         " peak; t is the median of "
+         " peak; "
+      << (run.protocol.placements > 1
+              ? "each entry is set up " + std::to_string(run.protocol.placements) +
+                    " times (its own arrays at their own offsets, its own plan), t is the median over these"
+                    " placements of each one's fastest sample, of "
+              : std::string("t is the fastest of "))
       << run.protocol.samples << " samples of at least " << fmt("%g", run.protocol.min_sample_seconds * 1e3)
-      << " ms each, " << (run.suite == "threads" ? "thread counts" : "libraries")
-      << " interleaved sample by sample."
+      << " ms each, " << (run.suite == "threads" ? "thread counts" : "libraries") << " interleaved sample by sample"
+      << (run.protocol.placements > 1 ? " and placements in turn." : ".")
       << (run.suite == "threads" ? "" : " vrek: the faster of its MEASURE and ESTIMATE plans, out of place.") << "\n";
     for (const auto& [lib, ver] : run.peer_versions) f << "- " << lib << " " << ver << "\n";
     for (const auto& [lib, why] : run.peers_missing) f << "- not compared: " << lib << " (" << why << ")\n";

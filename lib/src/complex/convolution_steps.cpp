@@ -9,6 +9,7 @@
 
 #include "memory.h"
 #include "pointwise.h"
+#include "precise_dft.h"
 #include "shared_tables.h"
 #include "step_factory.h"
 #include "threads.h"
@@ -41,13 +42,25 @@ struct ConvTables {
 };
 using SharedConv = SharedTables<ConvTables>;
 
-// The length-m spectrum of the kernel v (length m), divided by m.
-Vector<C> kernel_spectrum(Vector<C>& v, const Engine& fwd) {
+// The length-m spectrum, divided by m, of the kernel that fill(v, root)
+// writes into v from root(k) = exp(+2 pi i k / modulus), 0 <= k < modulus:
+// in long double where that is affordable, so that it adds no error of its
+// own to the convolutions, else by the plan's own transform.
+template <class Fill>
+Vector<C> kernel_spectrum(long long m, long long modulus, Fill fill, const Engine& fwd) {
+    if (precise_dft_affordable(m)) {
+        const Vector<CL> roots = long_root_table(modulus);
+        Vector<CL> v(static_cast<std::size_t>(m), CL{0.0L, 0.0L});
+        fill(v.data(), [&](long long k) { return roots[k]; });
+        return precise_dft(v, 1.0L / static_cast<long double>(m));
+    }
+    Vector<C> v(static_cast<std::size_t>(m), C{0.0, 0.0});
+    fill(v.data(), [&](long long k) { return unit_root(k, modulus); });
     C* scratch = static_cast<C*>(vrek_malloc(fwd.scratch * sizeof(C)));
     fwd.execute(v.data(), v.data(), scratch);
     vrek_free(scratch);
-    pointwise_ops().scale(v.data(), 1.0 / static_cast<double>(v.size()), v.size());
-    return static_cast<Vector<C>&&>(v);
+    pointwise_ops().scale(v.data(), 1.0 / static_cast<double>(m), v.size());
+    return v;
 }
 
 template <class T>
@@ -121,12 +134,16 @@ public:
             C c = t.chirp[n - k];
             t.chirp[k] = (n % 2) ? C{-c.r, -c.i} : c;
         }
-        Vector<C> v(static_cast<std::size_t>(m), C{0.0, 0.0});
-        for (long long k = 0; k < n; ++k) {
-            v[k] = conj(t.chirp[k]);
-            if (k > 0) v[m - k] = v[k];
-        }
-        t.spectrum = kernel_spectrum(v, fwd);
+        // The kernel conj(c_k) at k and m - k, from the same exact angles.
+        auto kernel = [n, m](auto* v, auto root) {
+            for (long long k = 0, q = 0; k < n; ++k) {
+                v[k] = root(q);
+                if (k > 0) v[m - k] = v[k];
+                q += 2 * k + 1;
+                if (q >= 2 * n) q -= 2 * n;
+            }
+        };
+        t.spectrum = kernel_spectrum(m, 2 * n, kernel, fwd);
     }
 
 private:
@@ -230,13 +247,15 @@ public:
         }
         // g^((p-1)/2) = -1 (p is an odd prime): the second half of the kernel
         // conjugates the first.
-        Vector<C> kernel(static_cast<std::size_t>(len));
-        const long long half = len / 2;
-        for (long long q = 0; q < half; ++q) {
-            kernel[q] = unit_root(-t.scatter[q], p);
-            kernel[q + half] = conj(kernel[q]);
-        }
-        t.spectrum = kernel_spectrum(kernel, fwd);
+        const int* scatter = t.scatter.data();
+        auto kernel = [len, p, scatter](auto* v, auto root) {
+            const long long half = len / 2;
+            for (long long q = 0; q < half; ++q) {
+                v[q] = root(p - scatter[q]);
+                v[q + half] = conj(v[q]);
+            }
+        };
+        t.spectrum = kernel_spectrum(len, p, kernel, fwd);
     }
 
 private:

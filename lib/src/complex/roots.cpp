@@ -33,29 +33,13 @@ C unit_root(long long k, long long n) {
     return w;
 }
 
-namespace {
-
-// Fills R[0..n-1]; symmetries that are exact in floating point fill the
-// parts outside the first octant (or half, for lengths without factors 2).
-void fill_roots(C* R, long long n) {
-    long long direct = n % 8 == 0 ? n / 8 : n % 4 == 0 ? n / 4 : n / 2;
-    for (long long k = 0; k <= direct && k < n; ++k) R[k] = unit_root(k, n);
-    if (n % 8 == 0)
-        for (long long k = n / 8 + 1; k <= n / 4; ++k) R[k] = {R[n / 4 - k].i, R[n / 4 - k].r};
-    if (n % 4 == 0)
-        for (long long k = n / 4 + 1; k <= n / 2; ++k) R[k] = {-R[k - n / 4].i, R[k - n / 4].r};
-    for (long long k = n / 2 + 1; k < n; ++k) R[k] = {R[n - k].r, -R[n - k].i};
-}
-
-}  // namespace
-
 using SharedRoots = SharedTables<RootTable, long long>;
 
 const RootTable* RootTable::acquire(long long n) {
     return &SharedRoots::acquire(n, [n](RootTable& t) {
                 t.n_ = n;
                 t.roots_ = static_cast<C*>(vrek_malloc(static_cast<std::size_t>(n) * sizeof(C)));
-                fill_roots(t.roots_, n);
+                fill_roots(t.roots_, n, unit_root);
             })->value;
 }
 

@@ -35,6 +35,20 @@ void from_octant(int o, T c, T s, T& x, T& y) {
     }
 }
 
+// Fills R[k] = root(k, n) = exp(+2 pi i k / n), k < n, calling root only
+// for the first octant (or quarter, or half, by the factors 2 of n):
+// symmetries that are exact in floating point fill the rest.
+template <class T, class Root>
+void fill_roots(cplx<T>* R, long long n, Root root) {
+    const long long direct = n % 8 == 0 ? n / 8 : n % 4 == 0 ? n / 4 : n / 2;
+    for (long long k = 0; k <= direct && k < n; ++k) R[k] = root(k, n);
+    if (n % 8 == 0)
+        for (long long k = n / 8 + 1; k <= n / 4; ++k) R[k] = {R[n / 4 - k].i, R[n / 4 - k].r};
+    if (n % 4 == 0)
+        for (long long k = n / 4 + 1; k <= n / 2; ++k) R[k] = {-R[k - n / 4].i, R[k - n / 4].r};
+    for (long long k = n / 2 + 1; k < n; ++k) R[k] = {R[n - k].r, -R[n - k].i};
+}
+
 // A reference-counted table R[k] = exp(+2 pi i k / n), k = 0..n-1, shared by
 // all holders of the same n.  Holders release it exactly once.
 class RootTable {

@@ -37,14 +37,19 @@ const auto* summary = ::testing::AddGlobalTestEnvironment(new Summary);
 
 constexpr double kTolerance = 2e-15;
 
+double measured_error(long long n, int dir) {
+    vrek_plan p = vrek_create_plan(static_cast<int>(n), dir, VREK_ESTIMATE);
+    EXPECT_NE(p, nullptr) << "n = " << n;
+    if (!p) return 1;
+    std::vector<vrek_complex> x = ref::random_input(n, static_cast<unsigned>(n)), y(n);
+    vrek_one(p, x.data(), y.data());
+    vrek_destroy_plan(p);
+    return ref::relative_error(y.data(), 1, ref::transform(ref::widen(x.data(), n), dir));
+}
+
 void check_length(long long n) {
     for (int dir : {VREK_FORWARD, VREK_BACKWARD}) {
-        vrek_plan p = vrek_create_plan(static_cast<int>(n), dir, VREK_ESTIMATE);
-        ASSERT_NE(p, nullptr) << "n = " << n;
-        std::vector<vrek_complex> x = ref::random_input(n, static_cast<unsigned>(n)), y(n);
-        vrek_one(p, x.data(), y.data());
-        vrek_destroy_plan(p);
-        double e = ref::relative_error(y.data(), 1, ref::transform(ref::widen(x.data(), n), dir));
+        const double e = measured_error(n, dir);
         samples.push_back({n, dir, e});
         EXPECT_LT(e, kTolerance) << "n = " << n << " dir = " << dir;
     }
@@ -66,6 +71,18 @@ TEST(Accuracy, SmoothComposites) {
 // itself needs Bluestein (2039 - 1 = 2 * 1019).
 TEST(Accuracy, LargePrimeFactors) {
     for (long long n : {67LL, 1009LL, 1517LL, 2039LL, 20014LL, 65537LL}) check_length(n);
+}
+
+// A convolution runs two transforms of its length, one after the other, and
+// products with its kernel's spectrum: about sqrt(2) times the error of one
+// transform.  A kernel spectrum that carried rounding errors of its own
+// (computed in double by the same transform) lost nearly twice as much.
+TEST(Accuracy, RaderLosesLittleMoreThanItsTwoTransforms) {
+    for (long long p : {1009LL, 8191LL})
+        for (int dir : {VREK_FORWARD, VREK_BACKWARD}) {
+            const double conv = measured_error(p, dir), inner = measured_error(p - 1, dir);
+            EXPECT_LT(conv, 1.8 * inner) << "p = " << p << ", dir " << dir << ": " << conv << " against " << inner;
+        }
 }
 
 }  // namespace
