@@ -118,6 +118,10 @@ Recipe two_pass(long long n) {
 // A codelet keeps the whole transform in registers: no passes through
 // memory, and every twiddle a constant.
 constexpr double kCodeletShare = 0.5;
+// Two-pass quarters beyond 1024 points leave the first-level cache: 2048
+// took about two thirds of its Stockham time.
+constexpr double kTwoPassOutOfCacheShare = 0.65;
+constexpr long long kTwoPassInCacheUpTo = 1024;
 
 Recipe bluestein(long long n, long long m, Recipe sub) {
     Recipe r;
@@ -255,8 +259,11 @@ double recipe_cost(const Recipe& r) {
         const double n1 = static_cast<double>(r.params[1]), n2 = n / n1;
         return n2 * recipe_cost(r.children[0]) + n1 * recipe_cost(r.children[1]) + kFourStepPerPoint * n;
     }
-    if (r.name == "codelet" || r.name == "twopass")
-        return kCodeletShare * recipe_cost(default_stockham(r.params[0], factor(r.params[0])));
+    if (r.name == "codelet" || r.name == "twopass") {
+        const bool in_cache = r.name == "codelet" || r.params[0] <= kTwoPassInCacheUpTo;
+        return (in_cache ? kCodeletShare : kTwoPassOutOfCacheShare) *
+               recipe_cost(default_stockham(r.params[0], factor(r.params[0])));
+    }
     if (r.name == "stockham") {
         double c = 0.0;
         for (std::size_t i = 1; i < r.params.size(); ++i) c += pass_cost(r.params[i]);
