@@ -10,7 +10,7 @@
 // Backward, the first pass loads Z[K] computed from the spectrum at K and
 // m - K, read straight from the caller's array, and the last step stores
 // z as two_pass.h does.  Lines of up to 32 reals take the half length's
-// codelet on single values and the scalar split.
+// codelet and the scalar split.
 #include <cstddef>
 
 #include "line_kernels.h"
@@ -239,8 +239,7 @@ VREK_ALWAYS_INLINE Z4 joined(const double* p, int j) {
         a.im = reversed(_mm256_loadu_pd(p + n - 4 * j - 3));
     }
     constexpr const BackwardRoots<L, Dir>& w = kBackwardRoots<L, Dir>;
-    Soa z, mirror;
-    join_pairs(a, c, _mm256_load_pd(w.jr[j]), _mm256_load_pd(w.ji[j]), z, mirror);
+    const Soa z = join_one(a, c, _mm256_load_pd(w.jr[j]), _mm256_load_pd(w.ji[j]));
     return {z.re, z.im};
 }
 

@@ -40,6 +40,13 @@ inline void join_pairs(Soa a, Soa c, __m256d wr, __m256d wi, Soa& lo, Soa& hi) {
     hi = {_mm256_add_pd(er, oi), _mm256_sub_pd(orr, ei)};
 }
 
+// The same for the input at k alone, where its mirror is not wanted.
+inline Soa join_one(Soa a, Soa c, __m256d wr, __m256d wi) {
+    const __m256d er = _mm256_add_pd(a.re, c.re), ei = _mm256_sub_pd(a.im, c.im);
+    const __m256d dr = _mm256_sub_pd(a.re, c.re), di = _mm256_add_pd(a.im, c.im);
+    return {_mm256_fnmadd_pd(dr, wi, _mm256_fnmadd_pd(di, wr, er)), _mm256_fmadd_pd(dr, wr, _mm256_fnmadd_pd(di, wi, ei))};
+}
+
 // Lanes in reverse order.
 inline __m256d reversed(__m256d v) { return _mm256_permute4x64_pd(v, 0x1B); }
 
