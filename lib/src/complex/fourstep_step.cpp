@@ -177,9 +177,13 @@ public:
                     for (int l = 0; l < 4; ++l) put(j + l, dst + l * n2);
             }
         };
+        // Each block goes out from wherever its transform left it, which
+        // saves the copy back that an in-place call of the sub-engine makes.
         auto transform_out = [&](const Worker& wk, std::ptrdiff_t k0, int count) {
-            for (int c = 0; c < count; ++c) sub1_.execute(wk.block + c * span, wk.block + c * span, wk.sub);
-            k.scatter_group(wk.block, span, count, n1, out + k0 * os, n2 * os, os);
+            for (int c = 0; c < count; ++c) {
+                const cplx<V4>* res = sub1_.execute_between(wk.block + c * span, wk.sub);
+                k.scatter_group(res, span, 1, n1, out + (k0 + 4 * c) * os, n2 * os, os);
+            }
         };
         auto no_put = [](std::ptrdiff_t, const C*) {};
         if (in != out) {
