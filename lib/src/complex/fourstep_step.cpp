@@ -333,9 +333,11 @@ bool fourstep_solves(const Recipe& r, long long n) {
     if (n1 < 4 || n1 % 4 != 0 || n % n1 != 0) return false;
     const long long n2 = n / n1;
     // n2 <= n1 keeps the in-place map within two turns of the input's
-    // columns; the sub-transforms are Stockham chains.
-    return n2 >= 4 && n2 % 4 == 0 && n2 <= n1 && r.children[0].name == "stockham" &&
-           r.children[1].name == "stockham" && recipe_solves(r.children[0], n1) && recipe_solves(r.children[1], n2);
+    // columns; the sub-transforms are Stockham chains or whole codelet
+    // transforms, which run on blocks of lanes without recursion.
+    auto lane_kind = [](const Recipe& c) { return c.name == "stockham" || c.name == "twopass" || c.name == "codelet"; };
+    return n2 >= 4 && n2 % 4 == 0 && n2 <= n1 && lane_kind(r.children[0]) && lane_kind(r.children[1]) &&
+           recipe_solves(r.children[0], n1) && recipe_solves(r.children[1], n2);
 }
 
 Step* make_fourstep_step(const Recipe& r, int dir, const Engine& sub1, const Engine& sub2, int threads) {
