@@ -130,10 +130,13 @@ public:
         const std::size_t lane = sizeof(cplx<V4>);
         const std::size_t longest = static_cast<std::size_t>(n1_ > n2_ ? n1_ : n2_);
         sub_elems_ = sub1_.scratch > sub2_.scratch ? sub1_.scratch : sub2_.scratch;
-        // Groups of up to four blocks of four columns, as many as keep the
-        // blocks of one group within a quarter of a megabyte.
+        // Groups of up to eight blocks of four columns, as many as keep the
+        // blocks of one group within half a megabyte: the longer runs along
+        // each row that the gathers then read outweigh the blocks' spilling
+        // from the second-level cache (2^20 a fourteenth faster, 2^22 a
+        // fifth, than within a quarter).
         longest_ = static_cast<std::ptrdiff_t>(longest);
-        blocks_ = static_cast<int>(std::clamp<long long>(4096 / static_cast<long long>(longest), 1, 4));
+        blocks_ = static_cast<int>(std::clamp<long long>(8192 / static_cast<long long>(longest), 1, 8));
         block_bytes_ = round_up(longest * lane * static_cast<std::size_t>(blocks_));
         sub_bytes_ = round_up((sub_elems_ > 0 ? sub_elems_ : 1) * lane);
         near_bytes_ = round_up((std::size_t{1} << qbits_) * lane);
