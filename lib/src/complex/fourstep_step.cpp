@@ -180,9 +180,16 @@ public:
                     for (int l = 0; l < 4; ++l) put(j + l, dst + l * n2);
             }
         };
-        // Each block goes out from wherever its transform left it, which
-        // saves the copy back that an in-place call of the sub-engine makes.
+        // A sub-engine that transforms in place leaves the group in its
+        // blocks, and the group goes out in one sweep along the rows; a
+        // chain of passes may end in the scratch, and each block goes out
+        // from there as it is done (no copy back into the block).
         auto transform_out = [&](const Worker& wk, std::ptrdiff_t k0, int count) {
+            if (sub1_.single_in_place()) {
+                for (int c = 0; c < count; ++c) sub1_.execute_between(wk.block + c * span, wk.sub);
+                k.scatter_group(wk.block, span, count, n1, out + k0 * os, n2 * os, os);
+                return;
+            }
             for (int c = 0; c < count; ++c) {
                 const cplx<V4>* res = sub1_.execute_between(wk.block + c * span, wk.sub);
                 k.scatter_group(res, span, 1, n1, out + (k0 + 4 * c) * os, n2 * os, os);
