@@ -215,9 +215,12 @@ constexpr long long kFourStepCandidatesFrom = 1 << 18;
 // its middle twiddles, beyond the arithmetic of its sub-transforms.
 constexpr double kFourStepPerPoint = 30.0;
 
-// Sub-transforms of the four-step form run on blocks of four lanes, where
-// radix 4 keeps every butterfly in registers.
-Recipe lanes_stockham(long long n) {
+// Sub-transforms of the four-step form run on blocks of four lanes: two
+// codelet passes where the length has them (a tenth faster at 2^19 and
+// 2^20, which make 1024 of them per pass), else Stockham passes of radix 4,
+// which keeps every butterfly in registers.
+Recipe lanes_recipe(long long n) {
+    if (two_pass_radix(n)) return two_pass(n);
     Factors f = factor(n);
     Vector<long long> radices = greedy_twos(f.twos, 2);
     for (long long p : f.odd) radices.push_back(p);
@@ -235,8 +238,8 @@ bool fourstep(long long n, long long n1, Recipe& out) {
     out.name = "fourstep";
     out.params.push_back(n);
     out.params.push_back(n1);
-    out.children.push_back(lanes_stockham(n1));
-    out.children.push_back(lanes_stockham(n2));
+    out.children.push_back(lanes_recipe(n1));
+    out.children.push_back(lanes_recipe(n2));
     return true;
 }
 

@@ -37,7 +37,7 @@ void print_complex_plan(const PlanRecordBase* base) {
 }
 
 void describe_into(const Recipe& r, String& out) {
-    char buf[96];
+    char buf[128];
     if (r.name == "stockham") {
         std::snprintf(buf, sizeof buf, "Stockham %lld", r.params[0]);
         out += buf;

@@ -62,8 +62,15 @@ const LaneMoves& lane_moves() {
 }
 
 // Transforms computed into a buffer at a time, then streamed out: codelets
-// a lane block's worth, others one each.
-Index streamed_per_buffer(const ComplexPlan& p) { return p.engine->whole ? p.lanes : 1; }
+// as many as fill a quarter of the first-level cache (at least one), so
+// that the buffer is still there when it is copied out; others one each.
+constexpr Index kStreamBufferBytes = 8192;
+
+Index streamed_per_buffer(const ComplexPlan& p) {
+    if (!p.engine->whole) return 1;
+    const Index per = kStreamBufferBytes / (static_cast<Index>(p.engine->n) * Index{sizeof(C)});
+    return per > 1 ? per : 1;
+}
 
 std::size_t streamed_scratch_bytes(const ComplexPlan& p) {
     const Engine& e = *p.engine;

@@ -130,10 +130,13 @@ public:
         const std::size_t lane = sizeof(cplx<V4>);
         const std::size_t longest = static_cast<std::size_t>(n1_ > n2_ ? n1_ : n2_);
         sub_elems_ = sub1_.scratch > sub2_.scratch ? sub1_.scratch : sub2_.scratch;
-        // Groups of up to four blocks of four columns, as many as keep the
-        // blocks of one group within a quarter of a megabyte.
+        // Groups of up to eight blocks of four columns, as many as keep the
+        // blocks of one group within half a megabyte: the longer runs along
+        // each row that the gathers then read outweigh the blocks' spilling
+        // from the second-level cache (2^20 a fourteenth faster, 2^22 a
+        // fifth, than within a quarter).
         longest_ = static_cast<std::ptrdiff_t>(longest);
-        blocks_ = static_cast<int>(std::clamp<long long>(4096 / static_cast<long long>(longest), 1, 4));
+        blocks_ = static_cast<int>(std::clamp<long long>(8192 / static_cast<long long>(longest), 1, 8));
         block_bytes_ = round_up(longest * lane * static_cast<std::size_t>(blocks_));
         sub_bytes_ = round_up((sub_elems_ > 0 ? sub_elems_ : 1) * lane);
         near_bytes_ = round_up((std::size_t{1} << qbits_) * lane);
@@ -177,9 +180,20 @@ public:
                     for (int l = 0; l < 4; ++l) put(j + l, dst + l * n2);
             }
         };
+        // A sub-engine that transforms in place leaves the group in its
+        // blocks, and the group goes out in one sweep along the rows; a
+        // chain of passes may end in the scratch, and each block goes out
+        // from there as it is done (no copy back into the block).
         auto transform_out = [&](const Worker& wk, std::ptrdiff_t k0, int count) {
-            for (int c = 0; c < count; ++c) sub1_.execute(wk.block + c * span, wk.block + c * span, wk.sub);
-            k.scatter_group(wk.block, span, count, n1, out + k0 * os, n2 * os, os);
+            if (sub1_.single_in_place()) {
+                for (int c = 0; c < count; ++c) sub1_.execute_between(wk.block + c * span, wk.sub);
+                k.scatter_group(wk.block, span, count, n1, out + k0 * os, n2 * os, os);
+                return;
+            }
+            for (int c = 0; c < count; ++c) {
+                const cplx<V4>* res = sub1_.execute_between(wk.block + c * span, wk.sub);
+                k.scatter_group(res, span, 1, n1, out + (k0 + 4 * c) * os, n2 * os, os);
+            }
         };
         auto no_put = [](std::ptrdiff_t, const C*) {};
         if (in != out) {
@@ -329,9 +343,11 @@ bool fourstep_solves(const Recipe& r, long long n) {
     if (n1 < 4 || n1 % 4 != 0 || n % n1 != 0) return false;
     const long long n2 = n / n1;
     // n2 <= n1 keeps the in-place map within two turns of the input's
-    // columns; the sub-transforms are Stockham chains.
-    return n2 >= 4 && n2 % 4 == 0 && n2 <= n1 && r.children[0].name == "stockham" &&
-           r.children[1].name == "stockham" && recipe_solves(r.children[0], n1) && recipe_solves(r.children[1], n2);
+    // columns; the sub-transforms are Stockham chains or whole codelet
+    // transforms, which run on blocks of lanes without recursion.
+    auto lane_kind = [](const Recipe& c) { return c.name == "stockham" || c.name == "twopass" || c.name == "codelet"; };
+    return n2 >= 4 && n2 % 4 == 0 && n2 <= n1 && lane_kind(r.children[0]) && lane_kind(r.children[1]) &&
+           recipe_solves(r.children[0], n1) && recipe_solves(r.children[1], n2);
 }
 
 Step* make_fourstep_step(const Recipe& r, int dir, const Engine& sub1, const Engine& sub2, int threads) {

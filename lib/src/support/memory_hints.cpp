@@ -1,5 +1,7 @@
 #include "memory_hints.h"
 
+#include "memory_hints_wide.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -24,6 +26,11 @@ bool worth_streaming(double bytes) { return bytes > kStreamFromBytes; }
 bool aligned_for_stream(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & 15) == 0; }
 
 void copy_pairs(const double* src, double* dst, std::ptrdiff_t pairs) {
+    static const bool wide = wide_streams();
+    if (wide) {
+        copy_pairs_wide(src, dst, pairs);
+        return;
+    }
 #if defined(__SSE2__)
     for (std::ptrdiff_t k = 0; k < pairs; ++k) _mm_stream_pd(dst + 2 * k, _mm_loadu_pd(src + 2 * k));
 #else

@@ -24,8 +24,11 @@ constexpr int kMaxThreads = 256;
 // the chunks of its own contiguous share in order, then takes what is left
 // of the others' shares: a worker that starts late (the machine is busy)
 // leaves its share to the others instead of holding up the call, and a
-// thread that is not late keeps to neighbouring data.
-constexpr std::int64_t kChunksPerThread = 4;
+// thread that is not late keeps to neighbouring data.  Sixteen rather than
+// four: the threads then end within a sixteenth of a share of each other,
+// where a thread slowed for a while (the machine is shared) held up the
+// end of batches far beyond the cache by up to a quarter.
+constexpr std::int64_t kChunksPerThread = 16;
 // Busy-wait rounds of a worker between calls and of a caller for its
 // workers, before either sleeps.
 constexpr int kSpinRounds = 1 << 12;

@@ -42,14 +42,17 @@ struct Shape {
     const char* recipe;
 };
 
-// Square, n1 = 2 n2, n1 = 4 n2, odd factors, and a split below the minimum
-// the planner uses.
+// Square, n1 = 2 n2, n1 = 4 n2, odd factors, a split below the minimum
+// the planner uses, and sub-transforms by codelets: two codelet passes on
+// either side, and a straight-line one on the short side.
 const Shape kShapes[] = {
     {65536, "fourstep(65536,256,stockham(256,4,4,4,4),stockham(256,4,4,4,4))"},
     {32768, "fourstep(32768,256,stockham(256,4,4,4,4),stockham(128,4,4,8))"},
     {16384, "fourstep(16384,256,stockham(256,16,16),stockham(64,8,8))"},
     {6912, "fourstep(6912,108,stockham(108,4,3,3,3),stockham(64,4,4,4))"},
     {960, "fourstep(960,60,stockham(60,5,4,3),stockham(16,4,4))"},
+    {131072, "fourstep(131072,512,twopass(512,4),twopass(256,4))"},
+    {16384, "fourstep(16384,256,twopass(256,4),codelet(64))"},
 };
 
 void expect_matches_reference(const vrek_complex* got, long long stride, const std::vector<vrek_complex>& x,

@@ -42,9 +42,9 @@ TEST(ThreadEngine, ChunksCoverTheRangeOnceAtAlignedBoundaries) {
         std::int64_t count, align, min_chunk;
         std::size_t want_chunks;
     } cases[] = {
-        // A few chunks per thread, never under min_chunk items, never
+        // Sixteen chunks per thread, never under min_chunk items, never
         // more than the aligned units.
-        {4, 1000, 4, 1, 16}, {3, 37, 4, 1, 10}, {8, 5, 4, 1, 2}, {8, 1001, 1, 100, 10}, {8, 399, 1, 100, 3},
+        {4, 1000, 4, 1, 64}, {3, 37, 4, 1, 10}, {8, 5, 4, 1, 2}, {8, 1001, 1, 100, 10}, {8, 399, 1, 100, 3},
         {2, 7, 8, 1, 1},     {1, 500, 1, 1, 1},  {16, 16, 1, 1, 16},
     };
     for (const Case& c : cases) {
