@@ -238,20 +238,40 @@ double max_difference(const std::vector<vrek_complex>& a, const std::vector<vrek
 }
 
 // Columns far apart in memory go through contiguous tiles; the gathered
-// path (forced buffering) computes the same transform another way.
+// path (forced buffering) computes the same transform another way.  The
+// cases: columns in place after the rows (out of place and in place), and
+// interleaved transforms read from the input straight into tiles and
+// written to another array or back; each has a last tile narrower than the
+// others.
 TEST(NdLayouts, TiledColumnsAgreeWithGatheredColumns) {
-    const int dims[2] = {1024, 520};
-    const std::int64_t n = 1024 * 520;
-    const auto x = ndtest::random_vector(n, 23u);
-    std::vector<vrek_complex> tiled(n), gathered(n), in = x;
-    vreknd_plan a = vreknd_create_plan(2, dims, VREK_FORWARD, VREK_ESTIMATE);
-    vreknd_plan b = vreknd_create_plan(2, dims, VREK_FORWARD, VREK_FORCE_BUFFERED);
-    vreknd_one(a, in.data(), tiled.data());
-    vreknd_one(b, in.data(), gathered.data());
-    EXPECT_LT(max_difference(tiled, gathered, 1), 1e-13);
-    EXPECT_EQ(std::memcmp(in.data(), x.data(), n * sizeof(vrek_complex)), 0);  // input left alone
-    vreknd_destroy_plan(a);
-    vreknd_destroy_plan(b);
+    struct Case {
+        std::vector<int> dims;
+        int howmany;
+        bool in_place;
+    };
+    const Case cases[] = {{{1024, 520}, 1, false}, {{1024, 520}, 1, true}, {{1024}, 525, false}, {{1024}, 530, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ndtest::name_of(c.dims) + " x" + std::to_string(c.howmany) + (c.in_place ? " in place" : ""));
+        const int rank = static_cast<int>(c.dims.size());
+        const std::int64_t n = ndtest::points(c.dims) * c.howmany;
+        const auto x = ndtest::random_vector(n, 23u);
+        std::vector<vrek_complex> in = x, tiled(n), gathered(n);
+        const int flags = c.in_place ? VREK_IN_PLACE : VREK_ESTIMATE;
+        vreknd_plan a = vreknd_create_plan(rank, c.dims.data(), VREK_FORWARD, flags);
+        vreknd_plan b = vreknd_create_plan(rank, c.dims.data(), VREK_FORWARD, flags | VREK_FORCE_BUFFERED);
+        for (auto [plan, result] : {std::pair{a, &tiled}, std::pair{b, &gathered}}) {
+            if (c.in_place) {
+                *result = x;
+                vreknd(plan, c.howmany, result->data(), c.howmany, 1, nullptr, 0, 0);
+            } else {
+                vreknd(plan, c.howmany, in.data(), c.howmany, 1, result->data(), c.howmany, 1);
+            }
+        }
+        EXPECT_LT(max_difference(tiled, gathered, 1), 1e-13);
+        EXPECT_EQ(std::memcmp(in.data(), x.data(), n * sizeof(vrek_complex)), 0);  // input left alone
+        vreknd_destroy_plan(a);
+        vreknd_destroy_plan(b);
+    }
     vrek_check_memory_leaks();
 }
 
