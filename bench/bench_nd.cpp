@@ -1,6 +1,7 @@
 // Multi-dimensional complex transforms: vreknd against a plain row-column
 // transform that hands every strided line to the one-dimensional plan as it
-// lies (no gathering), in the layouts the test programs use.  Both sides
+// lies (no gathering), in the layouts the test programs use; and the axis
+// passes of a large array one at a time, under several thread counts.  Both sides
 // plan their sub-plans with ESTIMATE, so that the comparison measures the
 // passes and not which candidate a noisy MEASURE run happened to keep.
 #include <benchmark/benchmark.h>
@@ -108,6 +109,41 @@ void BM_row_column_strided(benchmark::State& st) {
     label(st, s, howmany);
 }
 
+// One axis pass of an n0 x n1 array alone, through the same engine path as
+// in the two-dimensional plan: the rows (out of place, contiguous lines) or
+// the columns (in place, lines n1 apart), each as a batch of a rank-1 plan
+// created under `threads`.  Time each pass at several counts to see which
+// one holds back the speed-up.  Args: n0, n1, pass (0 rows, 1 columns),
+// threads.
+void BM_nd_axis_pass(benchmark::State& st) {
+    const int n0 = static_cast<int>(st.range(0)), n1 = static_cast<int>(st.range(1));
+    const bool columns = st.range(2) != 0;
+    const int threads = static_cast<int>(st.range(3));
+    auto in = random_data(static_cast<long long>(n0) * n1);
+    std::vector<vrek_complex> out = in;
+    const int len = columns ? n0 : n1;
+    vrek_set_threads(threads);
+    vreknd_plan p = vreknd_create_plan(1, &len, VREK_FORWARD, VREK_ESTIMATE);
+    vrek_set_threads(1);
+    auto run = [&] {
+        if (columns)
+            vreknd(p, n1, out.data(), n1, 1, nullptr, n1, 1);
+        else
+            vreknd(p, n0, in.data(), 1, n1, out.data(), 1, n1);
+    };
+    run();
+    for (auto _ : st) {
+        run();
+        benchmark::ClobberMemory();
+    }
+    vreknd_destroy_plan(p);
+    st.SetLabel(std::to_string(n0) + "x" + std::to_string(n1) + (columns ? " columns, " : " rows, ") +
+                std::to_string(threads) + " threads");
+    const double lines = columns ? n1 : n0;
+    st.counters["mflops"] = benchmark::Counter(5.0 * len * std::log2(static_cast<double>(len)) * lines * 1e-6,
+                                               benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void shapes(benchmark::internal::Benchmark* b, bool with_in_place) {
     const std::vector<std::vector<std::int64_t>> list = {
         {2, 64, 64}, {2, 256, 256}, {2, 512, 512}, {2, 1024, 1000}, {3, 32, 32, 32}, {3, 64, 64, 64}, {3, 100, 60, 50},
@@ -133,3 +169,10 @@ BENCHMARK(BM_vreknd_force_buffered)
 BENCHMARK(BM_row_column_strided)
     ->Apply([](benchmark::internal::Benchmark* b) { shapes(b, false); })
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_nd_axis_pass)
+    ->ArgsProduct({{1024}, {1024}, {0, 1}, {1, 2, 4, 8}})
+    ->Args({4096, 2049, 1, 1})
+    ->Args({4096, 2049, 1, 2})
+    ->Args({4096, 2049, 1, 8})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

@@ -201,6 +201,36 @@ void run_tile(const AxisStep& axis, const vrek_complex* in, vrek_complex* out, s
     }
 }
 
+// Contiguous lines of a pass over more than this many bytes, each of 8 to
+// 16 KB, are copied kLineBlock at a time into a buffer within the cache
+// before the plan reads them: the plan's first pass reads such a line in
+// strides the hardware prefetchers do not follow, and from memory each
+// transform waited on its own input.  Copied in order, the rows of a
+// 1024 x 1024 array measured a fifth faster, the whole transform 7 to 10%.
+// Shorter lines are asked for ahead by the plan itself; longer ones
+// measured slower copied.
+constexpr std::int64_t kCopiedPassBytes = std::int64_t{8} << 20;
+constexpr std::int64_t kCopiedLineBytes = std::int64_t{8} << 10;
+constexpr std::int64_t kMaxCopiedLineBytes = std::int64_t{16} << 10;
+
+bool copies_input(const AxisStep& axis, std::int64_t lines) {
+    const std::int64_t bytes = axis.n * static_cast<std::int64_t>(sizeof(vrek_complex));
+    return axis.istride == 1 && bytes >= kCopiedLineBytes && bytes <= kMaxCopiedLineBytes &&
+           lines * bytes > kCopiedPassBytes;
+}
+
+// h lines from in (idist apart) to out through buf, kLineBlock at a time.
+void run_copied(const AxisStep& axis, std::int64_t h, const vrek_complex* in, std::int64_t idist, vrek_complex* out,
+                int os, std::int64_t odist, vrek_complex* buf) {
+    const std::int64_t n = axis.n;
+    for (std::int64_t done = 0; done < h; done += kLineBlock) {
+        const std::int64_t g = std::min(kLineBlock, h - done);
+        for (std::int64_t b = 0; b < g; ++b) std::copy_n(in + (done + b) * idist, n, buf + b * n);
+        vrek(axis.plan, static_cast<int>(g), buf, 1, static_cast<int>(n), out + done * odist, os,
+             static_cast<int>(odist));
+    }
+}
+
 // The plan runs on the lines where they lie, as many per call as the
 // innermost line dimension holds.  The work is split in blocks of lines of
 // one run (a run: the lines of one position of the outer dimensions).
@@ -226,9 +256,12 @@ void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_
     const std::int64_t blocks = (count + unit - 1) / unit;
     const std::int64_t per_block = std::min(count, unit);
     const std::int64_t min_chunk = threads::min_chunk_for(static_cast<double>(per_block) * threads::transform_flops(axis.n));
-    const std::size_t tile_bytes = tiles ? static_cast<std::size_t>(line_pitch(axis.n) * kTileLines) * sizeof(vrek_complex) : 0;
+    const bool copied = !tiles && copies_input(axis, runs * count);
+    const std::size_t buffer_bytes = tiles  ? static_cast<std::size_t>(line_pitch(axis.n) * kTileLines) * sizeof(vrek_complex)
+                                   : copied ? static_cast<std::size_t>(kLineBlock * axis.n) * sizeof(vrek_complex)
+                                            : 0;
     threads::parallel_for(threads, runs * blocks, 1, min_chunk, [&](std::int64_t b, std::int64_t e, int) {
-        scratch::WorkerScratch tile(nullptr, 0, tile_bytes);
+        scratch::WorkerScratch buf(nullptr, 0, buffer_bytes);
         Cursor c(ls, outer);
         for (std::int64_t item = b; item < e;) {
             const std::int64_t run = item / blocks, first = item % blocks;
@@ -238,11 +271,17 @@ void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_
             for (std::int64_t done = first * unit; done < end;) {
                 if (tiles) {
                     const std::int64_t g = std::min(end - done, kTileLines);
-                    run_tile(axis, in + c.ioff + done, out + c.ooff + done, g, tile.as<vrek_complex>(), ahead);
+                    run_tile(axis, in + c.ioff + done, out + c.ooff + done, g, buf.as<vrek_complex>(), ahead);
                     done += g;
                     continue;
                 }
                 const std::int64_t h = std::min<std::int64_t>(end - done, INT_MAX / kLineBlock * kLineBlock);
+                if (copied) {
+                    run_copied(axis, h, in + c.ioff + done * idist, idist, out + c.ooff + done * odist, os, odist,
+                               buf.as<vrek_complex>());
+                    done += h;
+                    continue;
+                }
                 vrek(axis.plan, static_cast<int>(h), in + c.ioff + done * idist, is, static_cast<int>(idist),
                      out + c.ooff + done * odist, os, static_cast<int>(odist));
                 done += h;

@@ -1,11 +1,13 @@
 // Applies a one-dimensional plan along one axis of a strided batch of arrays.
 // The lines of a pass are described as a multi-index (LineSet) and go to the
-// one-dimensional plan as they lie, many per call, or, for neighbouring
-// columns far apart in memory or served by a codelet, through tiles that
-// hold each line contiguously; lines it cannot address (strides beyond
-// int), and every strided line under kForceBuffered, are gathered a group at
-// a time into aligned scratch and scattered back.  The complex and the real
-// multi-dimensional plans are both built on this.
+// one-dimensional plan as they lie, many per call (contiguous lines of 8 to
+// 16 KB in a pass beyond the cache are copied into it a few at a time
+// first), or, for neighbouring columns far apart in memory or served by a
+// codelet, through tiles that hold each line contiguously; lines it cannot
+// address (strides beyond int), and every strided line under
+// kForceBuffered, are gathered a group at a time into aligned scratch and
+// scattered back.  The complex and the real multi-dimensional plans are
+// both built on this.
 #pragma once
 
 #include <cstdint>

@@ -238,47 +238,74 @@ double max_difference(const std::vector<vrek_complex>& a, const std::vector<vrek
 }
 
 // Columns far apart in memory go through contiguous tiles; the gathered
-// path (forced buffering) computes the same transform another way.
+// path (forced buffering) computes the same transform another way.  The
+// cases: columns in place after the rows (out of place and in place), and
+// interleaved transforms read from the input straight into tiles and
+// written to another array or back; each has a last tile narrower than the
+// others.
 TEST(NdLayouts, TiledColumnsAgreeWithGatheredColumns) {
-    const int dims[2] = {1024, 520};
-    const std::int64_t n = 1024 * 520;
-    const auto x = ndtest::random_vector(n, 23u);
-    std::vector<vrek_complex> tiled(n), gathered(n), in = x;
-    vreknd_plan a = vreknd_create_plan(2, dims, VREK_FORWARD, VREK_ESTIMATE);
-    vreknd_plan b = vreknd_create_plan(2, dims, VREK_FORWARD, VREK_FORCE_BUFFERED);
-    vreknd_one(a, in.data(), tiled.data());
-    vreknd_one(b, in.data(), gathered.data());
-    EXPECT_LT(max_difference(tiled, gathered, 1), 1e-13);
-    EXPECT_EQ(std::memcmp(in.data(), x.data(), n * sizeof(vrek_complex)), 0);  // input left alone
-    vreknd_destroy_plan(a);
-    vreknd_destroy_plan(b);
+    struct Case {
+        std::vector<int> dims;
+        int howmany;
+        bool in_place;
+    };
+    const Case cases[] = {{{1024, 520}, 1, false}, {{1024, 520}, 1, true}, {{1024}, 525, false}, {{1024}, 530, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ndtest::name_of(c.dims) + " x" + std::to_string(c.howmany) + (c.in_place ? " in place" : ""));
+        const int rank = static_cast<int>(c.dims.size());
+        const std::int64_t n = ndtest::points(c.dims) * c.howmany;
+        const auto x = ndtest::random_vector(n, 23u);
+        std::vector<vrek_complex> in = x, tiled(n), gathered(n);
+        const int flags = c.in_place ? VREK_IN_PLACE : VREK_ESTIMATE;
+        vreknd_plan a = vreknd_create_plan(rank, c.dims.data(), VREK_FORWARD, flags);
+        vreknd_plan b = vreknd_create_plan(rank, c.dims.data(), VREK_FORWARD, flags | VREK_FORCE_BUFFERED);
+        for (auto [plan, result] : {std::pair{a, &tiled}, std::pair{b, &gathered}}) {
+            if (c.in_place) {
+                *result = x;
+                vreknd(plan, c.howmany, result->data(), c.howmany, 1, nullptr, 0, 0);
+            } else {
+                vreknd(plan, c.howmany, in.data(), c.howmany, 1, result->data(), c.howmany, 1);
+            }
+        }
+        EXPECT_LT(max_difference(tiled, gathered, 1), 1e-13);
+        EXPECT_EQ(std::memcmp(in.data(), x.data(), n * sizeof(vrek_complex)), 0);  // input left alone
+        vreknd_destroy_plan(a);
+        vreknd_destroy_plan(b);
+    }
     vrek_check_memory_leaks();
 }
 
-// A unit-stride array larger than a core's cache runs its inner axes one
-// block (a plane here) at a time; the same data at stride 2 runs each axis
-// over the whole array.  Out of place the input stays as it was.
-TEST(NdLayouts, BlockByBlockAgreesWithAxisByAxis) {
-    const int dims[3] = {20, 64, 60};
-    const std::int64_t n = 20 * 64 * 60;
-    const auto x = ndtest::random_vector(n, 29u);
-    std::vector<vrek_complex> in = x, blocked(n), spread_in(2 * n), spread_out(2 * n);
-    for (std::int64_t k = 0; k < n; ++k) spread_in[2 * k] = x[k];
-    for (int flags : {VREK_ESTIMATE, VREK_IN_PLACE}) {
-        vreknd_plan p = vreknd_create_plan(3, dims, VREK_BACKWARD, flags);
-        const bool in_place = flags & VREK_IN_PLACE;
-        std::vector<vrek_complex> spread = spread_in;
-        if (in_place) {
-            blocked = x;
-            vreknd_one(p, blocked.data(), nullptr);
-            vreknd(p, 1, spread.data(), 2, 2 * n, nullptr, 2, 2 * n);
-        } else {
-            vreknd_one(p, in.data(), blocked.data());
-            vreknd(p, 1, spread.data(), 2, 2 * n, spread_out.data(), 2, 2 * n);
-            EXPECT_EQ(std::memcmp(in.data(), x.data(), n * sizeof(vrek_complex)), 0);
+// Unit-stride arrays take paths that the same data at stride 2 does not: a
+// 3-D array larger than a core's cache runs its inner axes one block (a
+// plane here) at a time, and 2-D arrays of rows of 8 to 16 KB over more
+// than 8 MB copy their rows into the cache before transforming them.  The
+// strided copy runs each axis over the whole array where the lines lie.
+// Out of place the input stays as it was.
+TEST(NdLayouts, UnitStridePathsAgreeWithAxisByAxis) {
+    const std::vector<int> shapes[] = {{20, 64, 60}, {1024, 520}, {600, 1000}};
+    for (const std::vector<int>& dims : shapes) {
+        const std::int64_t n = ndtest::points(dims);
+        const int rank = static_cast<int>(dims.size());
+        const auto x = ndtest::random_vector(n, 29u);
+        std::vector<vrek_complex> in = x, unit(n), spread_in(2 * n), spread_out(2 * n);
+        for (std::int64_t k = 0; k < n; ++k) spread_in[2 * k] = x[k];
+        for (int flags : {VREK_ESTIMATE, VREK_IN_PLACE}) {
+            SCOPED_TRACE(ndtest::name_of(dims) + " flags " + std::to_string(flags));
+            vreknd_plan p = vreknd_create_plan(rank, dims.data(), VREK_BACKWARD, flags);
+            const bool in_place = flags & VREK_IN_PLACE;
+            std::vector<vrek_complex> spread = spread_in;
+            if (in_place) {
+                unit = x;
+                vreknd_one(p, unit.data(), nullptr);
+                vreknd(p, 1, spread.data(), 2, 2 * n, nullptr, 2, 2 * n);
+            } else {
+                vreknd_one(p, in.data(), unit.data());
+                vreknd(p, 1, spread.data(), 2, 2 * n, spread_out.data(), 2, 2 * n);
+                EXPECT_EQ(std::memcmp(in.data(), x.data(), n * sizeof(vrek_complex)), 0);
+            }
+            EXPECT_LT(max_difference(in_place ? spread : spread_out, unit, 2), 1e-13);
+            vreknd_destroy_plan(p);
         }
-        EXPECT_LT(max_difference(in_place ? spread : spread_out, blocked, 2), 1e-13) << "flags " << flags;
-        vreknd_destroy_plan(p);
     }
     vrek_check_memory_leaks();
 }
