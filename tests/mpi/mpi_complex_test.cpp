@@ -14,6 +14,9 @@ const Shape kShapes[] = {
     // Large enough that the exchanges on up to four processes stream their
     // stores, with an odd run length.
     {3, {128, 128, 65}},
+    // Slabs within one node transform dim 0 through tiles of about 1 MiB:
+    // here rows too long for one tile, split into a full and a partial one.
+    {3, {72, 5, 1500}},
 };
 
 std::vector<double> reference(const Shape& s, int dir, const std::vector<double>& x) {

@@ -11,6 +11,7 @@
 #include "mpi/exchange.h"
 #include "mpi/local_transform.h"
 #include "mpi/shared_work.h"
+#include "mpi/slab_window.h"
 
 namespace vrk::mpi {
 
@@ -25,6 +26,19 @@ struct PhaseTimes {
     double copies = 0;    // packing, unpacking and moving between buffers
     double exchange = 0;  // the all-to-all calls
     long executions = 0;
+};
+
+// Adds the seconds of its own lifetime to one of the phases.
+class Timer {
+public:
+    explicit Timer(double& sum) : sum_(sum), start_(MPI_Wtime()) {}
+    ~Timer() { sum_ += MPI_Wtime() - start_; }
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+private:
+    double& sum_;
+    double start_;
 };
 
 }  // namespace vrk::mpi
@@ -51,6 +65,7 @@ struct vrek_mpi_plan_struct {
     bool in_real, out_real;
     vrk::mpi::i64 max_elems;  // complex elements of the largest layout
     vrk::mpi::SharedWork work;  // max_elems complex values
+    vrk::mpi::SlabWindow slab;  // when active, runs instead of the steps
     vrk::mpi::PhaseTimes times;
 };
 

@@ -159,7 +159,16 @@ bool open_work(vrek_mpi_plan p) {
     return ok;
 }
 
+// Complex slabs within one node fuse their exchanges with the transforms.
+void open_fused_slabs(vrek_mpi_plan p) {
+    if (p->kind != Op::Complex || p->grid.p1 != 1 || p->grid.p0 < 2) return;
+    const vrk::Vector<int> ranks = node_ranks_of(p->work, p->col_comm);
+    if (ranks.empty()) return;
+    make_slab_window(p->slab, p->col_comm, p->work, ranks, p->n, p->dir, p->flags, (p->flags & VREK_MPI_TRANSPOSED_OUT) != 0);
+}
+
 void destroy(vrek_mpi_plan p) {
+    destroy_slab_window(p->slab);
     for (LocalTransform& t : p->transforms) destroy_transform(t);
     close_shared_work(p->work);
     if (p->row_comm != MPI_COMM_NULL) MPI_Comm_free(&p->row_comm);
@@ -241,6 +250,7 @@ vrek_mpi_plan create(MPI_Comm comm, int rank, const int* n, int dir, Op kind, in
     ok = open_work(p) && ok;
     agree_shared_directions(p);
     MPI_Allreduce(MPI_IN_PLACE, &ok, 1, MPI_INT, MPI_LAND, comm);
+    if (ok) open_fused_slabs(p);
     if (!ok) {
         destroy(p);
         return nullptr;

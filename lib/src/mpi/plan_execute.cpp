@@ -22,16 +22,6 @@ struct Buffers {
 // The writable buffer that is not b.
 Buf other(Buf b) { return b == kOut ? kWork : kOut; }
 
-class Timer {
-public:
-    explicit Timer(double& sum) : sum_(sum), start_(MPI_Wtime()) {}
-    ~Timer() { sum_ += MPI_Wtime() - start_; }
-
-private:
-    double& sum_;
-    double start_;
-};
-
 void copy_bytes(void* dst, const void* src, std::size_t bytes) {
     if (bytes) std::memcpy(dst, src, bytes);
 }
@@ -203,6 +193,12 @@ void agree_shared_directions(vrek_mpi_plan p) {
 extern "C" void vrek_mpi_execute(vrek_mpi_plan p, void* in, void* out) {
     if (!p) vrek_die("vrek_mpi_execute: null plan\n");
     if (p->max_elems > 0 && (!in || !out)) vrek_die("vrek_mpi_execute: null buffer\n");
+    if (p->slab.active) {
+        vrk::mpi::run_slab_window(p->slab, p->work, static_cast<vrek_complex*>(in), static_cast<vrek_complex*>(out),
+                                  p->times);
+        ++p->times.executions;
+        return;
+    }
     const Buffers B{{in, out, p->work.mine}};
     Buf cur = in == out ? kOut : kIn;
     const std::size_t steps = p->steps.size();

@@ -1,0 +1,206 @@
+// Slab transforms fused with their exchanges through the shared windows.
+#include "mpi/slab_window.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "mpi/mpi_plan.h"
+#include "mpi/stream_copy.h"
+
+#if defined(__SSE__) && !defined(VREK_PORTABLE_KERNELS)
+#include <xmmintrin.h>
+#define VREK_PREFETCH(p) _mm_prefetch((p), _MM_HINT_T0)
+#else
+#define VREK_PREFETCH(p) ((void)(p))
+#endif
+
+namespace vrk::mpi {
+
+namespace {
+
+constexpr int kLocalFlags = VREK_MEASURE | VREK_USE_WISDOM;
+// A tile of columns is about a core's share of the L3, and whole n0 x n2
+// blocks of the window (one long run) while they fit; a plane is
+// transformed in the buffer, which must then fit a share of the L3 too.
+constexpr i64 kColumnTileBytes = i64{1} << 20;
+constexpr i64 kPlaneBytes = i64{8} << 20;
+// Runs asked for ahead of the one being copied, where runs are short.
+constexpr i64 kRunsAhead = 8;
+constexpr i64 kElem = sizeof(vrek_complex);
+
+bool fits(i64 v) { return v >= 0 && v <= INT_MAX; }
+
+void copy(vrek_complex* dst, const vrek_complex* src, i64 elems, bool stream) {
+    const auto bytes = static_cast<std::size_t>(kElem * elems);
+    if (stream)
+        stream_copy(dst, src, bytes);
+    else
+        std::memcpy(dst, src, bytes);
+}
+
+void ask_for(const vrek_complex* run, i64 elems) {
+    const char* at = reinterpret_cast<const char*>(run);
+    for (i64 b = 0; b < kElem * elems; b += 64) VREK_PREFETCH(at + b);
+}
+
+// Copies run r of `count` (elems each, from at(r)) to dst(r), asking for
+// the runs a few ahead early: the hardware does not follow runs this short
+// that lie far apart.
+template <class From, class To>
+void copy_runs(i64 count, i64 elems, From at, To dst, bool stream) {
+    for (i64 r = 0; r < std::min(kRunsAhead, count); ++r) ask_for(at(r), elems);
+    for (i64 r = 0; r < count; ++r) {
+        if (r + kRunsAhead < count) ask_for(at(r + kRunsAhead), elems);
+        copy(dst(r), at(r), elems, stream);
+    }
+}
+
+i64 plane_size(const SlabWindow& s) { return s.n[1] * s.n[2]; }
+i64 my_planes(const SlabWindow& s) { return s.planes[s.me + 1] - s.planes[s.me]; }
+i64 my_lines(const SlabWindow& s) { return s.lines[s.me + 1] - s.lines[s.me]; }
+bool streams(const SlabWindow& s) {
+    return worth_streaming(static_cast<std::size_t>(kElem * my_planes(s) * plane_size(s)));
+}
+
+// Pass 1: each plane of this process goes into the buffer (a plain copy
+// runs at memory speed, the transform's own reads of distant lines do not),
+// is transformed there and leaves row by row for the blocks of dim 1,
+// starting with this process's own so that not all write one window at once.
+void transform_and_push(const SlabWindow& s, const vrek_complex* in, PhaseTimes& t) {
+    const i64 plane = plane_size(s), n1 = s.n[1], n2 = s.n[2];
+    const bool stream = streams(s);
+    const int dist = static_cast<int>(plane);
+    for (i64 p = 0; p < my_planes(s); ++p) {
+        {
+            Timer timer(t.copies);
+            copy(s.tile, in + p * plane, plane, false);
+        }
+        {
+            Timer timer(t.local);
+            vreknd(s.plane, 1, s.tile, 1, dist, s.tile, 1, dist);
+        }
+        Timer timer(t.exchange);
+        const i64 i = s.planes[s.me] + p;
+        for (i64 k = 0; k < n1; ++k) {
+            const i64 j = (s.lines[s.me] + k) % n1;
+            copy(s.blocks[j] + i * n2, s.tile + j * n2, n2, stream);
+        }
+    }
+    stream_fence();
+}
+
+// Pass 2: this process's columns of dim 0, through tiles of n0 x width out
+// of its own blocks, to its output (transposed) or back in place.
+void transform_columns(const SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
+    const i64 n0 = s.n[0], n2 = s.n[2], lines = my_lines(s);
+    const bool stream = streams(s);
+    for (i64 l = 0; l < lines; ++l) {
+        vrek_complex* block = s.blocks[s.lines[s.me] + l];
+        for (i64 k0 = 0; k0 < n2; k0 += s.tile_width) {
+            const i64 width = std::min(s.tile_width, n2 - k0);
+            auto in_tile = [&](i64 i) { return s.tile + i * width; };
+            auto in_block = [&](i64 i) { return block + i * n2 + k0; };
+            auto in_out = [&](i64 i) { return out + (i * lines + l) * n2 + k0; };
+            {
+                Timer timer(t.copies);
+                if (width == n2)
+                    copy(s.tile, block, n0 * n2, false);
+                else
+                    copy_runs(n0, width, in_block, in_tile, false);
+            }
+            {
+                Timer timer(t.local);
+                const int w = static_cast<int>(width);
+                vreknd(s.column, w, s.tile, w, 1, s.tile, w, 1);
+            }
+            Timer timer(t.copies);
+            if (s.transposed)
+                copy_runs(n0, width, in_tile, in_out, stream);
+            else
+                copy_runs(n0, width, in_tile, in_block, stream);
+        }
+    }
+    stream_fence();
+}
+
+// Pass 3, natural output: this process's rows, out of every block.
+void pull_rows(const SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
+    Timer timer(t.exchange);
+    const i64 n1 = s.n[1], n2 = s.n[2];
+    auto row = [&](i64 r) { return s.blocks[r % n1] + (s.planes[s.me] + r / n1) * n2; };
+    copy_runs(my_planes(s) * n1, n2, row, [&](i64 r) { return out + r * n2; }, streams(s));
+    stream_fence();
+}
+
+void sync(const SlabWindow& s, const SharedWork& w, PhaseTimes& t) {
+    Timer timer(t.exchange);
+    sync_shared_work(w, s.comm);
+}
+
+i64 tile_width_for(i64 n0, i64 n2) {
+    i64 c = std::max<i64>(1, kColumnTileBytes / (kElem * n0));
+    if (c > 8) c -= c % 8;  // whole cache lines and vector groups per run
+    return std::min(c, n2);
+}
+
+}  // namespace
+
+void make_slab_window(SlabWindow& s, MPI_Comm comm, const SharedWork& w, const Vector<int>& node_rank,
+                      const i64 n[3], int dir, int flags, bool transposed) {
+    s = SlabWindow{};
+    s.comm = comm;
+    MPI_Comm_size(comm, &s.procs);
+    MPI_Comm_rank(comm, &s.me);
+    s.transposed = transposed;
+    for (int d = 0; d < 3; ++d) s.n[d] = n[d];
+    const i64 plane = n[1] * n[2];
+    s.planes.resize(static_cast<std::size_t>(s.procs) + 1);
+    s.lines.resize(static_cast<std::size_t>(s.procs) + 1);
+    for (int q = 0; q <= s.procs; ++q) {
+        s.planes[q] = n[0] * q / s.procs;  // as split() gives them
+        s.lines[q] = n[1] * q / s.procs;
+    }
+    s.tile_width = tile_width_for(n[0], n[2]);
+    int ok = static_cast<int>(node_rank.size()) == s.procs && s.procs > 1 && plane * kElem <= kPlaneBytes &&
+             fits(plane) && fits(n[0] * s.tile_width);
+    if (ok) {
+        s.blocks.resize(static_cast<std::size_t>(n[1]));
+        for (int q = 0; q < s.procs; ++q)
+            for (i64 j = s.lines[q]; j < s.lines[q + 1]; ++j)
+                s.blocks[j] = w.base[static_cast<std::size_t>(node_rank[q])] + (j - s.lines[q]) * n[0] * n[2];
+        const int plane_dims[2] = {static_cast<int>(n[1]), static_cast<int>(n[2])};
+        const int column_dims[1] = {static_cast<int>(n[0])};
+        s.plane = vreknd_create_plan(2, plane_dims, dir, flags & kLocalFlags);
+        s.column = vreknd_create_plan(1, column_dims, dir, flags & kLocalFlags);
+        const i64 tile = std::max(plane, n[0] * s.tile_width);
+        s.tile = static_cast<vrek_complex*>(vrek_malloc(static_cast<std::size_t>(kElem * tile)));
+        ok = s.plane && s.column;
+    }
+    MPI_Allreduce(MPI_IN_PLACE, &ok, 1, MPI_INT, MPI_LAND, comm);
+    if (!ok) {
+        destroy_slab_window(s);
+        return;
+    }
+    s.active = true;
+}
+
+void destroy_slab_window(SlabWindow& s) {
+    if (s.plane) vreknd_destroy_plan(s.plane);
+    if (s.column) vreknd_destroy_plan(s.column);
+    if (s.tile) vrek_free(s.tile);
+    s = SlabWindow{};
+}
+
+void run_slab_window(const SlabWindow& s, const SharedWork& w, const vrek_complex* in, vrek_complex* out,
+                     PhaseTimes& times) {
+    transform_and_push(s, in, times);
+    sync(s, w, times);  // every row in its block
+    transform_columns(s, out, times);
+    sync(s, w, times);  // every column done; the blocks may be written again
+    if (s.transposed) return;
+    pull_rows(s, out, times);
+    sync(s, w, times);  // every row pulled
+}
+
+}  // namespace vrk::mpi
