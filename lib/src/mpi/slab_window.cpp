@@ -115,21 +115,24 @@ void transform_columns(const SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
                 vreknd(s.column, w, s.tile, w, 1, s.tile, w, 1);
             }
             Timer timer(t.copies);
-            if (s.transposed)
-                copy_runs(n0, width, in_tile, in_out, stream);
-            else
-                copy_runs(n0, width, in_tile, in_block, stream);
+            for (i64 i = 0; i < n0; ++i) copy(s.transposed ? in_out(i) : in_block(i), in_tile(i), width, stream);
         }
     }
     stream_fence();
 }
 
-// Pass 3, natural output: this process's rows, out of every block.
+// Pass 3, natural output: this process's rows, out of every block, where
+// they are one run; starting with its own block, so that not all processes
+// read one window at once.
 void pull_rows(const SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
     Timer timer(t.exchange);
-    const i64 n1 = s.n[1], n2 = s.n[2];
-    auto row = [&](i64 r) { return s.blocks[r % n1] + (s.planes[s.me] + r / n1) * n2; };
-    copy_runs(my_planes(s) * n1, n2, row, [&](i64 r) { return out + r * n2; }, streams(s));
+    const i64 n1 = s.n[1], n2 = s.n[2], plane = plane_size(s), count = my_planes(s);
+    const bool stream = streams(s);
+    for (i64 k = 0; k < n1; ++k) {
+        const i64 j = (s.lines[s.me] + k) % n1;
+        const vrek_complex* rows = s.blocks[j] + s.planes[s.me] * n2;
+        for (i64 p = 0; p < count; ++p) copy(out + p * plane + j * n2, rows + p * n2, n2, stream);
+    }
     stream_fence();
 }
 
