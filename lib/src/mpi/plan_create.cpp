@@ -164,7 +164,8 @@ void open_fused_slabs(vrek_mpi_plan p) {
     if (p->kind != Op::Complex || p->grid.p1 != 1 || p->grid.p0 < 2) return;
     const vrk::Vector<int> ranks = node_ranks_of(p->work, p->col_comm);
     if (ranks.empty()) return;
-    make_slab_window(p->slab, p->col_comm, p->work, ranks, p->n, p->dir, p->flags, (p->flags & VREK_MPI_TRANSPOSED_OUT) != 0);
+    const bool transposed = (p->flags & VREK_MPI_TRANSPOSED_OUT) != 0;
+    make_slab_window(p->slab, p->col_comm, p->work, ranks, p->n, p->dir, p->flags, transposed);
 }
 
 void destroy(vrek_mpi_plan p) {

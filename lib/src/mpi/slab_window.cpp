@@ -2,6 +2,7 @@
 #include "mpi/slab_window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -90,9 +91,34 @@ void transform_and_push(const SlabWindow& s, const vrek_complex* in, PhaseTimes&
     stream_fence();
 }
 
+// Natural output: this process's rows of block j, which are one run, to
+// its output.
+void pull_block(const SlabWindow& s, i64 j, vrek_complex* out) {
+    const i64 n2 = s.n[2], plane = plane_size(s), count = my_planes(s);
+    const bool stream = streams(s);
+    const vrek_complex* rows = s.blocks[j] + s.planes[s.me] * n2;
+    for (i64 p = 0; p < count; ++p) copy(out + p * plane + j * n2, rows + p * n2, n2, stream);
+}
+
+std::atomic_ref<std::int64_t> progress_of(const SlabWindow& s, int q) {
+    return std::atomic_ref<std::int64_t>(*s.progress[q]);
+}
+
+// Pulls from every block the processes have reported done (all of them
+// when `all`, once every process is known to be done), while the blocks
+// just written are likely still in the caches; starting with this
+// process's own, so that not all processes read one window at once.
+void pull_done(SlabWindow& s, vrek_complex* out, bool all) {
+    for (int k = 0; k < s.procs; ++k) {
+        const int q = (s.me + k) % s.procs;
+        const i64 done = all ? s.lines[q + 1] - s.lines[q] : progress_of(s, q).load(std::memory_order_acquire);
+        for (; s.pulled[q] < done; ++s.pulled[q]) pull_block(s, s.lines[q] + s.pulled[q], out);
+    }
+}
+
 // Pass 2: this process's columns of dim 0, through tiles of n0 x width out
 // of its own blocks, to its output (transposed) or back in place.
-void transform_columns(const SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
+void transform_columns(SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
     const i64 n0 = s.n[0], n2 = s.n[2], lines = my_lines(s);
     const bool stream = streams(s);
     for (i64 l = 0; l < lines; ++l) {
@@ -114,24 +140,16 @@ void transform_columns(const SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
                 const int w = static_cast<int>(width);
                 vreknd(s.column, w, s.tile, w, 1, s.tile, w, 1);
             }
+            // Natural output goes back in place with plain stores, so that
+            // the pulls right after find it still in the caches.
             Timer timer(t.copies);
-            for (i64 i = 0; i < n0; ++i) copy(s.transposed ? in_out(i) : in_block(i), in_tile(i), width, stream);
+            for (i64 i = 0; i < n0; ++i)
+                copy(s.transposed ? in_out(i) : in_block(i), in_tile(i), width, s.transposed && stream);
         }
-    }
-    stream_fence();
-}
-
-// Pass 3, natural output: this process's rows, out of every block, where
-// they are one run; starting with its own block, so that not all processes
-// read one window at once.
-void pull_rows(const SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
-    Timer timer(t.exchange);
-    const i64 n1 = s.n[1], n2 = s.n[2], plane = plane_size(s), count = my_planes(s);
-    const bool stream = streams(s);
-    for (i64 k = 0; k < n1; ++k) {
-        const i64 j = (s.lines[s.me] + k) % n1;
-        const vrek_complex* rows = s.blocks[j] + s.planes[s.me] * n2;
-        for (i64 p = 0; p < count; ++p) copy(out + p * plane + j * n2, rows + p * n2, n2, stream);
+        if (s.transposed) continue;
+        progress_of(s, s.me).store(l + 1, std::memory_order_release);
+        Timer timer(t.exchange);
+        pull_done(s, out, false);
     }
     stream_fence();
 }
@@ -139,6 +157,29 @@ void pull_rows(const SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
 void sync(const SlabWindow& s, const SharedWork& w, PhaseTimes& t) {
     Timer timer(t.exchange);
     sync_shared_work(w, s.comm);
+}
+
+bool open_progress(SlabWindow& s) {
+    MPI_Comm_set_errhandler(s.comm, MPI_ERRORS_RETURN);
+    void* mine = nullptr;
+    int failed = MPI_Win_allocate_shared(64, 1, MPI_INFO_NULL, s.comm, &mine, &s.progress_win) != MPI_SUCCESS;
+    MPI_Allreduce(MPI_IN_PLACE, &failed, 1, MPI_INT, MPI_LOR, s.comm);
+    if (failed) {
+        s.progress_win = MPI_WIN_NULL;  // as with the work windows: kept until MPI_Finalize
+        return false;
+    }
+    s.progress.resize(static_cast<std::size_t>(s.procs));
+    for (int q = 0; q < s.procs; ++q) {
+        MPI_Aint size = 0;
+        int unit = 0;
+        void* at = nullptr;
+        MPI_Win_shared_query(s.progress_win, q, &size, &unit, &at);
+        s.progress[q] = static_cast<std::int64_t*>(at);
+    }
+    *s.progress[s.me] = 0;
+    s.pulled.assign(static_cast<std::size_t>(s.procs), 0);
+    MPI_Win_lock_all(MPI_MODE_NOCHECK, s.progress_win);
+    return true;
 }
 
 i64 tile_width_for(i64 n0, i64 n2) {
@@ -181,6 +222,7 @@ void make_slab_window(SlabWindow& s, MPI_Comm comm, const SharedWork& w, const V
         ok = s.plane && s.column;
     }
     MPI_Allreduce(MPI_IN_PLACE, &ok, 1, MPI_INT, MPI_LAND, comm);
+    ok = ok && (transposed || open_progress(s));
     if (!ok) {
         destroy_slab_window(s);
         return;
@@ -192,18 +234,30 @@ void destroy_slab_window(SlabWindow& s) {
     if (s.plane) vreknd_destroy_plan(s.plane);
     if (s.column) vreknd_destroy_plan(s.column);
     if (s.tile) vrek_free(s.tile);
+    if (s.progress_win != MPI_WIN_NULL) {
+        MPI_Win_unlock_all(s.progress_win);
+        MPI_Win_free(&s.progress_win);
+    }
     s = SlabWindow{};
 }
 
-void run_slab_window(const SlabWindow& s, const SharedWork& w, const vrek_complex* in, vrek_complex* out,
+void run_slab_window(SlabWindow& s, const SharedWork& w, const vrek_complex* in, vrek_complex* out,
                      PhaseTimes& times) {
+    if (!s.transposed) {
+        progress_of(s, s.me).store(0, std::memory_order_relaxed);  // read by the peers after the next sync
+        std::fill(s.pulled.begin(), s.pulled.end(), 0);
+    }
     transform_and_push(s, in, times);
     sync(s, w, times);  // every row in its block
     transform_columns(s, out, times);
-    sync(s, w, times);  // every column done; the blocks may be written again
-    if (s.transposed) return;
-    pull_rows(s, out, times);
-    sync(s, w, times);  // every row pulled
+    sync(s, w, times);  // every column done
+    if (s.transposed) return;  // the blocks may be written again
+    {
+        Timer timer(times.exchange);
+        pull_done(s, out, true);
+        stream_fence();
+    }
+    sync(s, w, times);  // every row pulled: the blocks may be written again
 }
 
 }  // namespace vrk::mpi

@@ -5,13 +5,18 @@
 //      that transforms its column, already in that process's order;
 //   2. each process transforms its columns of dim 0 through tiles read from
 //      its own window, and streams them to its output (transposed output)
-//      or back into the window (natural output);
-//   3. natural output: each process pulls its rows out of the windows.
+//      or stores them back into the window (natural output);
+//   3. natural output: each process pulls its rows out of every block that
+//      its transforming process has reported done, between its own blocks,
+//      while the block is likely still in the caches; what is left after
+//      the last synchronisation of pass 2.
 // Every read is of long runs; only writes, which streaming stores post
 // without waiting, go to scattered places.
 #pragma once
 
 #include <mpi.h>
+
+#include <cstdint>
 
 #include <vrek/vrek.h>
 
@@ -38,6 +43,12 @@ struct SlabWindow {
     vreknd_plan plane = nullptr;   // n1 x n2
     vreknd_plan column = nullptr;  // n0
     vrek_complex* tile = nullptr;
+    // Natural output: the lines each process has finished in the current
+    // execution, one cache line each in a shared window of their own, and
+    // how many of each process's lines this one has pulled its rows from.
+    MPI_Win progress_win = MPI_WIN_NULL;
+    Vector<std::int64_t*> progress;
+    Vector<i64> pulled;
 };
 
 // Collective over comm, whose processes all have windows in w (node_rank:
@@ -50,7 +61,7 @@ void destroy_slab_window(SlabWindow& s);
 
 // Collective.  in holds this process's input slab, out receives its output
 // box (the slab again, or the transposed one); they may be the same buffer.
-void run_slab_window(const SlabWindow& s, const SharedWork& w, const vrek_complex* in, vrek_complex* out,
+void run_slab_window(SlabWindow& s, const SharedWork& w, const vrek_complex* in, vrek_complex* out,
                      PhaseTimes& times);
 
 }  // namespace vrk::mpi
