@@ -134,9 +134,14 @@ public:
         // blocks of one group within half a megabyte: the longer runs along
         // each row that the gathers then read outweigh the blocks' spilling
         // from the second-level cache (2^20 a fourteenth faster, 2^22 a
-        // fifth, than within a quarter).
+        // fifth, than within a quarter); and few enough that every thread
+        // has four groups of the shorter pass to take, so that a thread
+        // that falls behind holds up the others by a quarter of its share
+        // at most.  The arithmetic of a column does not depend on its group.
         longest_ = static_cast<std::ptrdiff_t>(longest);
-        blocks_ = static_cast<int>(std::clamp<long long>(8192 / static_cast<long long>(longest), 1, 8));
+        const long long per_thread = n2_ / 4 / (4LL * threads_);
+        blocks_ = static_cast<int>(
+            std::clamp<long long>(std::min(8192 / static_cast<long long>(longest), per_thread), 1, 8));
         block_bytes_ = round_up(longest * lane * static_cast<std::size_t>(blocks_));
         sub_bytes_ = round_up((sub_elems_ > 0 ? sub_elems_ : 1) * lane);
         near_bytes_ = round_up((std::size_t{1} << qbits_) * lane);
