@@ -96,18 +96,111 @@ void finish_entries(std::vector<Entry>& entries) {
     }
 }
 
-// Every peer's entries for the case, set up once per placement.
-std::vector<Entry> set_up_placements(const Case& c, std::vector<std::unique_ptr<Peer>>& peers, int placements,
-                                     std::vector<Skip>& skipped) {
-    std::vector<std::vector<Entry>> sets(static_cast<size_t>(placements));
-    for (int k = 0; k < placements; ++k) {
-        begin_placement(k);
-        std::vector<Skip> skips;
-        for (auto& p : peers) p->add(c, sets[k], skips);
-        if (k == 0) skipped = std::move(skips);
+// The libraries the suite compares, with their versions (or why not) in run.
+std::vector<std::unique_ptr<Peer>> make_peers(const Options& o, RunInfo& run) {
+    std::vector<std::unique_ptr<Peer>> peers;
+    // The planner suite plans each case three times for a steadier planning time.
+    if (o.suite != "threads") peers.push_back(make_vrek_peer(o.suite == "planner" ? 3 : 1));
+    const bool with_peers = o.suite == "full" || o.suite == "quick";
+    auto wants = [&](const std::string& p) {
+        return with_peers && std::find(o.peers.begin(), o.peers.end(), p) != o.peers.end();
+    };
+    auto add_peer = [&](const std::string& name, std::unique_ptr<Peer> peer, const char* why) {
+        if (!wants(name)) return;
+        if (peer)
+            peers.push_back(std::move(peer));
+        else
+            run.peers_missing[name] = why;
+    };
+    add_peer("gsl", make_gsl_peer(), "built without libgsl-dev");
+    add_peer("eigen", make_eigen_peer(), "built without libeigen3-dev");
+    if (with_peers) {
+        // Debian packages kissfft in single precision only; this report is double precision.
+        run.peers_missing["kissfft"] = "Debian packages only its single-precision build";
+        std::vector<std::string> py;
+        for (const char* m : {"numpy", "scipy"})
+            if (wants(m)) py.push_back(m);
+        std::string why;
+        auto python = make_python_peer(o.python, py, why);
+        if (!why.empty())
+            for (const std::string& m : py)
+                if (why.find(m) != std::string::npos || !python) run.peers_missing[m] = why;
+        if (python) peers.push_back(std::move(python));
     }
-    begin_placement(0);
+    for (const auto& p : peers)
+        if (p->name() == "python") {
+            std::istringstream words(p->version());
+            std::string w;
+            while (words >> w) run.peer_versions[w.substr(0, w.find('='))] = w.substr(w.find('=') + 1);
+        } else if (p->name() != "vrek") {
+            run.peer_versions[p->name()] = p->version();
+        }
+    return peers;
+}
+
+// Every peer's entries for the case, set up once per placement, each
+// placement in a child process of its own (this program again, fresh): the
+// children's samples are taken in turn from here, as those of one process.
+std::vector<Entry> set_up_placements(const Case& c, const Options& o, std::vector<Skip>& skipped) {
+    std::string peers;
+    for (const std::string& p : o.peers) peers += (peers.empty() ? "" : ",") + p;
+    std::vector<std::vector<Entry>> sets;
+    for (int k = 0; k < o.placements; ++k) {
+        auto ch = spawn_program({"/proc/self/exe", "--serve-entries", c.name, "--placement", std::to_string(k),
+                                 "--suite", o.suite, "--howmany", std::to_string(o.howmany), "--peers",
+                                 peers.empty() ? "none" : peers, "--python", o.python});
+        std::vector<Entry> entries;
+        for (std::string line = ch->read_line(); line != "ready"; line = ch->read_line()) {
+            std::istringstream words(line);
+            std::string kind, id;
+            words >> kind;
+            if (kind == "skip") {
+                Skip s;
+                words >> s.library >> std::ws;
+                std::getline(words, s.reason);
+                if (k == 0) skipped.push_back(s);
+                continue;
+            }
+            Entry e;
+            words >> id >> e.library >> e.variant >> e.threads >> e.transforms_per_call >> e.plan_seconds;
+            if (kind != "entry" || !words) throw std::runtime_error("placement child for " + c.name + ": " + line);
+            if (e.variant == "-") e.variant.clear();
+            e.timed = std::make_unique<RemoteTimed>(ch, id);
+            entries.push_back(std::move(e));
+        }
+        sets.push_back(std::move(entries));
+    }
     return merge_placements(std::move(sets));
+}
+
+// The child side of set_up_placements: the case's entries at one
+// placement, described one a line, then served on standard input and output.
+int serve_entries(const Options& o) {
+    std::vector<Case> all;
+    suite_cases(o.suite, o.howmany, all);
+    for (const Case& c : all) {
+        if (c.name != o.serve_entries) continue;
+        RunInfo unused;
+        std::vector<std::unique_ptr<Peer>> peers = make_peers(o, unused);
+        begin_placement(o.placement);
+        std::vector<Entry> entries;
+        std::vector<Skip> skipped;
+        for (auto& p : peers) p->add(c, entries, skipped);
+        std::vector<Timed*> loops;
+        for (const Skip& s : skipped) write_line_fd(1, "skip " + s.library + " " + s.reason);
+        for (const Entry& e : entries) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, " %d %d %.6e", e.threads, e.transforms_per_call, e.plan_seconds);
+            write_line_fd(1, "entry " + std::to_string(loops.size()) + " " + e.library + " " +
+                                 (e.variant.empty() ? "-" : e.variant) + buf);
+            loops.push_back(e.timed.get());
+        }
+        write_line_fd(1, "ready");
+        serve_timed(loops, 0, 1);
+        return 0;
+    }
+    write_line_fd(1, "no case " + o.serve_entries);
+    return 1;
 }
 
 // One child process per thread count (this program again, fresh: no
@@ -153,7 +246,7 @@ int serve_child(const Options& o) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "ready %.6e", plan_seconds);
         write_line_fd(1, buf);
-        serve_timed(*t[0], 0, 1);
+        serve_timed({t[0].get()}, 0, 1);
         return 0;
     }
     write_line_fd(1, "no case " + o.serve_case);
@@ -162,6 +255,7 @@ int serve_child(const Options& o) {
 
 int run(const Options& o) {
     if (!o.serve_case.empty()) return serve_child(o);
+    if (!o.serve_entries.empty()) return serve_entries(o);
     const bool quick = o.suite == "quick";
     Protocol protocol;
     protocol.min_sample_seconds = o.min_time > 0 ? o.min_time : quick ? 0.01 : 0.02;
@@ -191,43 +285,7 @@ int run(const Options& o) {
     run.vrek_version = vrek_version;
     run.protocol = protocol;
 
-    std::vector<std::unique_ptr<Peer>> peers;
-    // The planner suite plans each case three times for a steadier planning time.
-    if (o.suite != "threads") peers.push_back(make_vrek_peer(o.suite == "planner" ? 3 : 1));
-    const bool with_peers = o.suite == "full" || o.suite == "quick";
-    auto wants = [&](const std::string& p) {
-        return with_peers && std::find(o.peers.begin(), o.peers.end(), p) != o.peers.end();
-    };
-    auto add_peer = [&](const std::string& name, std::unique_ptr<Peer> peer, const char* why) {
-        if (!wants(name)) return;
-        if (peer)
-            peers.push_back(std::move(peer));
-        else
-            run.peers_missing[name] = why;
-    };
-    add_peer("gsl", make_gsl_peer(), "built without libgsl-dev");
-    add_peer("eigen", make_eigen_peer(), "built without libeigen3-dev");
-    if (with_peers) {
-        // Debian packages kissfft in single precision only; this report is double precision.
-        run.peers_missing["kissfft"] = "Debian packages only its single-precision build";
-        std::vector<std::string> py;
-        for (const char* m : {"numpy", "scipy"})
-            if (wants(m)) py.push_back(m);
-        std::string why;
-        auto python = make_python_peer(o.python, py, why);
-        if (!why.empty())
-            for (const std::string& m : py)
-                if (why.find(m) != std::string::npos || !python) run.peers_missing[m] = why;
-        if (python) peers.push_back(std::move(python));
-    }
-    for (const auto& p : peers)
-        if (p->name() == "python") {
-            std::istringstream words(p->version());
-            std::string w;
-            while (words >> w) run.peer_versions[w.substr(0, w.find('='))] = w.substr(w.find('=') + 1);
-        } else if (p->name() != "vrek") {
-            run.peer_versions[p->name()] = p->version();
-        }
+    std::vector<std::unique_ptr<Peer>> peers = make_peers(o, run);
 
     const double peak_seconds = quick ? 0.2 : 1.0;
     const Peak start = measure_fma_peak(peak_seconds);
@@ -244,7 +302,7 @@ int run(const Options& o) {
         if (o.suite == "threads") {
             run_threads_case(c, o, protocol, r);
         } else {
-            r.entries = set_up_placements(c, peers, protocol.placements, r.skipped);
+            r.entries = set_up_placements(c, o, r.skipped);
             measure_interleaved(r.entries, protocol);
             finish_entries(r.entries);
         }

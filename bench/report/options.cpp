@@ -36,8 +36,9 @@ void print_usage(const char* program) {
                  "  --min-time S        seconds per sample (default 0.02; quick 0.01)\n"
                  "  --samples K         samples per entry (default 3 per placement; quick 2; threads 5),\n"
                  "                      rounded up to a multiple of the placements\n"
-                 "  --placements K      set-ups of each entry, each with its own arrays at their own offsets\n"
-                 "                      and its own plan; the samples go round them (default 3; threads 1)\n"
+                 "  --placements K      set-ups of each entry, each in a process of its own with its own arrays\n"
+                 "                      at their own offsets and its own plan; the samples go round them\n"
+                 "                      (default 3; threads 1)\n"
                  "  --howmany N         transforms per batch case (default 64)\n"
                  "  --threads LIST      thread counts of the threads suite (default 1,2,4,8,14)\n"
                  "  --thread-plans M    estimate (default) or measure plans in the threads suite\n"
@@ -46,13 +47,14 @@ void print_usage(const char* program) {
                  "  --no-plots          skip gnuplot\n"
                  "  --label TEXT        recorded in the outputs, e.g. the commit measured\n"
                  "  --list              print the selected cases and exit\n"
-                 "How figures are taken: every entry (a library, or a vrek plan, on a case) is set up once per\n"
-                 "placement, with its own arrays at their own page offsets and its own plan; after a warm-up\n"
-                 "and a calibration of the calls per sample, the case's entries take their samples in turn,\n"
-                 "each entry's samples going round its placements.  An entry's time is the median over its\n"
-                 "placements of each placement's fastest sample: noise only ever adds time, and where the\n"
-                 "arrays lie moves it either way.  MEASURE / ESTIMATE is the median over the rounds of the\n"
-                 "ratio of the two plans' samples of the same round.\n",
+                 "How figures are taken: every entry (a library, or a vrek plan, on a case) is set up once\n"
+                 "per placement, each placement a child process of its own (fresh memory) with its own\n"
+                 "arrays at their own page offsets and its own plan.  After a warm-up and a calibration of\n"
+                 "the calls per sample, the case's entries take their samples in turn, each entry's samples\n"
+                 "going round its placements.  An entry's time is the median over its placements of each\n"
+                 "placement's fastest sample: noise only ever adds time, and where the arrays lie moves it\n"
+                 "either way.  MEASURE / ESTIMATE is the median over the rounds of the ratio of the two\n"
+                 "plans' samples of the same round.\n",
                  program);
 }
 
@@ -124,6 +126,10 @@ bool parse_options(int argc, char** argv, Options& o, bool& help) {
             o.label = v;
         } else if (a == "--serve") {
             o.serve_case = v;
+        } else if (a == "--serve-entries") {
+            o.serve_entries = v;
+        } else if (a == "--placement" && to_number(v, d) && d >= 0 && d < 16 && d == int(d)) {
+            o.placement = static_cast<int>(d);
         } else {
             std::fprintf(stderr, "bad option or value: %s %s\n", a.c_str(), v.c_str());
             return false;

@@ -22,6 +22,8 @@ struct Options {
     bool list_only = false;
     std::string label;       // e.g. the commit measured
     std::string serve_case;  // internal: serve this case's vrek loop on stdin/stdout (threads suite child)
+    std::string serve_entries;  // internal: serve this case's entries at one placement (placement child)
+    int placement = 0;
 };
 
 // Parses argv; on a usage error prints the message and usage on stderr and

@@ -1,9 +1,10 @@
 // Where a case's arrays and plans lie in memory moves its speed by several
 // percent (cache sets and page offsets shared by input, output and scratch),
 // and that differs from process to process.  So every entry is set up
-// several times, each placement with its own arrays at its own offsets and
-// its own plan, and its samples go round the placements: the median over
-// them no longer depends on where one set happened to fall.
+// several times, each placement in a process of its own with its own arrays
+// at their own page offsets and its own plan, and its samples go round the
+// placements: the median over them no longer depends on where one set
+// happened to fall.
 #pragma once
 
 #include <cstddef>

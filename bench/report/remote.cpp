@@ -140,13 +140,19 @@ long long library_peak_bytes() {
 
 }  // namespace
 
-void serve_timed(Timed& t, int in_fd, int out_fd) {
+void serve_timed(const std::vector<Timed*>& loops, int in_fd, int out_fd) {
     std::string pending, line;
     while (read_line_fd(in_fd, pending, line)) {
         std::istringstream words(line);
-        std::string verb, id;
+        std::string verb;
+        std::size_t id = 0;
         words >> verb >> id;
+        if ((verb == "run" || verb == "check") && id >= loops.size()) {
+            write_line_fd(out_fd, "error no loop " + std::to_string(id));
+            continue;
+        }
         if (verb == "run") {
+            Timed& t = *loops[id];
             long reps = 1;
             words >> reps;
             char buf[64];
@@ -154,7 +160,7 @@ void serve_timed(Timed& t, int in_fd, int out_fd) {
             write_line_fd(out_fd, buf);
         } else if (verb == "check") {
             char buf[64];
-            std::snprintf(buf, sizeof buf, "%.6e", t.check());
+            std::snprintf(buf, sizeof buf, "%.6e", loops[id]->check());
             write_line_fd(out_fd, buf);
         } else if (verb == "stats") {
             struct rusage ru {};

@@ -48,9 +48,10 @@ private:
     std::string id_;
 };
 
-// The child's side for one local loop: answers run, check, stats (peak bytes of the
-// library's allocator and the process's peak resident kilobytes) and quit.
-void serve_timed(Timed& t, int in_fd, int out_fd);
+// The child's side for local loops, each named by its index: answers run,
+// check, stats (peak bytes of the library's allocator and the process's
+// peak resident kilobytes), free and quit.
+void serve_timed(const std::vector<Timed*>& loops, int in_fd, int out_fd);
 
 // Line I/O on raw descriptors, for the child side.
 bool read_line_fd(int fd, std::string& pending, std::string& line);

@@ -148,17 +148,20 @@ void write_markdown(const std::string& path, const RunInfo& run, const std::vect
     f << "- CPU: " << run.cpu << "; pinned to CPU(s) " << run.affinity << "\n";
     f << "- FMA peak measured in this run: " << fmt("%.1f", run.peak_gflops) << " GFLOP/s (" << run.peak_method
       << "; " << fmt("%.1f", run.peak_start) << " at the start, " << fmt("%.1f", run.peak_end) << " at the end)\n";
+    const bool placed = run.protocol.placements > 1;
     f << "- Speed: 5 N log2 N / t in GFLOP/s (half that for real input; per transform for batches), with % of the"
-         " peak; "
-      << (run.protocol.placements > 1
-              ? "each entry is set up " + std::to_string(run.protocol.placements) +
-                    " times (its own arrays at their own offsets, its own plan), t is the median over these"
-                    " placements of each one's fastest sample, of "
-              : std::string("t is the fastest of "))
+         " peak. Each entry takes "
       << run.protocol.samples << " samples of at least " << fmt("%g", run.protocol.min_sample_seconds * 1e3)
       << " ms each, " << (run.suite == "threads" ? "thread counts" : "libraries") << " interleaved sample by sample"
-      << (run.protocol.placements > 1 ? " and placements in turn." : ".")
-      << (run.suite == "threads" ? "" : " vrek: the faster of its MEASURE and ESTIMATE plans, out of place.") << "\n";
+      << (placed ? "; it is set up " + std::to_string(run.protocol.placements) +
+                       " times, each in a process of its own (its own arrays at their own page offsets, its own plan),"
+                       " and its samples go round"
+                       " these placements. t is the median over the placements of each one's fastest sample."
+                 : std::string(". t is the fastest sample."))
+      << (run.suite == "threads" ? ""
+                                 : " vrek: the faster of its MEASURE and ESTIMATE plans, out of place; MEASURE /"
+                                   " ESTIMATE is the median of their ratios round by round.")
+      << "\n";
     for (const auto& [lib, ver] : run.peer_versions) f << "- " << lib << " " << ver << "\n";
     for (const auto& [lib, why] : run.peers_missing) f << "- not compared: " << lib << " (" << why << ")\n";
     double worst = -1;
