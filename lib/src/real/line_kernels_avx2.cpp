@@ -45,6 +45,7 @@ constexpr cx::QuarterSplit line_split(int L) {
         case 64: return {4, 16};
         case 128: return {8, 16};
         case 256: return {32, 8};
+        case 512: return {16, 32};
         default: return {0, 0};
     }
 }
@@ -343,6 +344,7 @@ LineFn line_kernel(std::int64_t n, int dir) {
         // Backward, the join on the loads of 32-point columns measured slower
         // than the split step on its own.
         case 2048: return dir == VREK_FORWARD ? forward_line<256, VREK_FORWARD> : nullptr;
+        case 4096: return kernel_of<512>(dir);
         default: return nullptr;
     }
 }
