@@ -44,7 +44,8 @@ constexpr cx::QuarterSplit line_split(int L) {
         case 32: return {4, 8};
         case 64: return {4, 16};
         case 128: return {8, 16};
-        case 256: return {32, 8};
+        case 256: return {16, 16};
+        case 512: return {16, 32};
         default: return {0, 0};
     }
 }
@@ -340,9 +341,8 @@ LineFn line_kernel(std::int64_t n, int dir) {
         case 256: return kernel_of<32>(dir);
         case 512: return kernel_of<64>(dir);
         case 1024: return kernel_of<128>(dir);
-        // Backward, the join on the loads of 32-point columns measured slower
-        // than the split step on its own.
-        case 2048: return dir == VREK_FORWARD ? forward_line<256, VREK_FORWARD> : nullptr;
+        case 2048: return kernel_of<256>(dir);
+        case 4096: return kernel_of<512>(dir);
         default: return nullptr;
     }
 }

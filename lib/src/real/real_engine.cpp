@@ -197,13 +197,6 @@ void backward_paired(const RealPlan& p, i64 howmany, const Source& in, double* o
 
 i64 scratch_elems(const RealPlan& p) { return one_buffer(p) ? p.chunk * p.len : 2 * p.chunk * p.len + buffer_gap(p); }
 
-namespace {
-
-// Whether contiguous half-complex lines run one call of the line kernel each.
-bool line_by_line(const RealPlan& p, i64 howmany) { return p.line && (howmany == 1 || p.n > kMaxScalarLine); }
-
-}  // namespace
-
 template <class Sink>
 void forward(const RealPlan& p, i64 howmany, const double* in, i64 istride, i64 idist, const Sink& out,
              vrek_complex* scratch) {

@@ -3,7 +3,9 @@
 // (pairs of reals as complex values, then a split with direct twiddles);
 // odd n runs two lines at a time through one complex transform of n points
 // (one line in the real part, the next in the imaginary part), or one line
-// alone when the caller asks for one transform at a time.
+// alone when the caller asks for one transform at a time.  Contiguous
+// half-complex lines of a length with a line kernel (line_kernels.h) take
+// one call of it each instead.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +47,12 @@ constexpr i64 kMaxChunk = 64;
 constexpr i64 kOneBufferLength = i64{1} << 19;
 inline bool one_buffer(const RealPlan& p) {
     return p.algorithm == Algorithm::half_length && p.len >= kOneBufferLength;
+}
+
+// Whether a call of howmany contiguous half-complex lines runs one call of
+// the line kernel each.
+inline bool line_by_line(const RealPlan& p, i64 howmany) {
+    return p.line && (howmany == 1 || p.n > kMaxScalarLine);
 }
 
 // Builds a plan and hands it to rvrek_plan_hook; null for a bad n or dir,

@@ -240,7 +240,9 @@ void describe(const RealPlan& p, int indent) {
         std::printf("%*s  complex transform of %lld points on one line (zero imaginary part)\n", indent, "",
                     static_cast<long long>(p.len));
     if (p.line)
-        std::printf("%*s  one contiguous line: one call of the line kernel, the split done in registers\n", indent, "");
+        std::printf("%*s  %s\n", indent, "",
+                    line_by_line(p, 2) ? "contiguous half-complex lines: one call of the line kernel each"
+                                       : "a lone contiguous half-complex line: one call of the line kernel");
     std::printf("%*s  up to %lld complex transforms per sub-plan call; scratch of %lld complex values %s\n", indent, "",
                 static_cast<long long>(p.chunk),
                 static_cast<long long>(scratch_elems(p)),

@@ -34,7 +34,8 @@ void rvrek(rvrek_plan plan, int howmany, double* in, int istride, int idist, dou
         ostride = istride;
         odist = idist;
     }
-    if (howmany == 1 && istride == 1 && ostride == 1 && p.line) {
+    // One contiguous line: one call, without the engine's scratch or threads.
+    if (howmany == 1 && istride == 1 && ostride == 1 && line_by_line(p, 1)) {
         p.line(in, out);
         return;
     }

@@ -3,7 +3,9 @@
 // codelets compute them) and the
 // spectrum of the n = 2m reals in a sink or source of line_layouts.h.
 // tw[k] = exp(dir 2 pi i k / n) for k = 0 .. m/2.  Pairs below `first`
-// are left to the caller (a vector body that ran before).
+// are left to the caller (a vector body that ran before).  Always inlined:
+// the AVX2 line kernels use them too, and an out-of-line copy compiled
+// for AVX2 could serve the baseline code.
 #pragma once
 
 #include "complex/cplx.h"
@@ -14,7 +16,7 @@ namespace vrk::real {
 // Frequencies k and m - k of z share their two inputs:
 // X[k] = E + W^k O and X[m-k] = conj(E - W^k O).
 template <class Sink>
-inline void split_line(const cx::C* __restrict z, const cx::C* __restrict tw, i64 first, i64 m, int dir,
+VREK_ALWAYS_INLINE void split_line(const cx::C* __restrict z, const cx::C* __restrict tw, i64 first, i64 m, int dir,
                        const Sink& line) {
     line.put_real(0, z[0].r + z[0].i);
     line.put_real(m, z[0].r - z[0].i);
@@ -33,7 +35,7 @@ inline void split_line(const cx::C* __restrict z, const cx::C* __restrict tw, i6
 
 // The inverse: z from the spectrum, twice the half-length input.
 template <class Source>
-inline void join_line(const Source& line, const cx::C* __restrict tw, i64 first, i64 m, int dir,
+VREK_ALWAYS_INLINE void join_line(const Source& line, const cx::C* __restrict tw, i64 first, i64 m, int dir,
                       cx::C* __restrict z) {
     const double x0 = line.get_real(0), xm = line.get_real(m);
     z[0].r = x0 + xm;

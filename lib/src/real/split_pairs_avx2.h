@@ -8,6 +8,8 @@
 
 #include <immintrin.h>
 
+#include "complex/cplx.h"
+
 namespace vrk::real {
 
 struct Soa {
@@ -17,7 +19,7 @@ struct Soa {
 // Forward: frequencies k (lo) and m - k (hi) of the 2m reals from the
 // half-length spectrum at k (a) and at m - k (b):
 // X[k] = E + W^k O and X[m-k] = conj(E - W^k O).
-inline void split_pairs(Soa a, Soa b, __m256d wr, __m256d wi, Soa& lo, Soa& hi) {
+VREK_ALWAYS_INLINE void split_pairs(Soa a, Soa b, __m256d wr, __m256d wi, Soa& lo, Soa& hi) {
     const __m256d half = _mm256_set1_pd(0.5);
     const __m256d er = _mm256_mul_pd(half, _mm256_add_pd(a.re, b.re));
     const __m256d ei = _mm256_mul_pd(half, _mm256_sub_pd(a.im, b.im));
@@ -31,7 +33,7 @@ inline void split_pairs(Soa a, Soa b, __m256d wr, __m256d wi, Soa& lo, Soa& hi) 
 
 // Backward: the half-length inputs at k (lo) and at m - k (hi) from the
 // frequencies a at k and c at m - k.
-inline void join_pairs(Soa a, Soa c, __m256d wr, __m256d wi, Soa& lo, Soa& hi) {
+VREK_ALWAYS_INLINE void join_pairs(Soa a, Soa c, __m256d wr, __m256d wi, Soa& lo, Soa& hi) {
     const __m256d er = _mm256_add_pd(a.re, c.re), ei = _mm256_sub_pd(a.im, c.im);
     const __m256d dr = _mm256_sub_pd(a.re, c.re), di = _mm256_add_pd(a.im, c.im);
     const __m256d orr = _mm256_fmsub_pd(dr, wr, _mm256_mul_pd(di, wi));
@@ -41,13 +43,13 @@ inline void join_pairs(Soa a, Soa c, __m256d wr, __m256d wi, Soa& lo, Soa& hi) {
 }
 
 // The same for the input at k alone, where its mirror is not wanted.
-inline Soa join_one(Soa a, Soa c, __m256d wr, __m256d wi) {
+VREK_ALWAYS_INLINE Soa join_one(Soa a, Soa c, __m256d wr, __m256d wi) {
     const __m256d er = _mm256_add_pd(a.re, c.re), ei = _mm256_sub_pd(a.im, c.im);
     const __m256d dr = _mm256_sub_pd(a.re, c.re), di = _mm256_add_pd(a.im, c.im);
     return {_mm256_fnmadd_pd(dr, wi, _mm256_fnmadd_pd(di, wr, er)), _mm256_fmadd_pd(dr, wr, _mm256_fnmadd_pd(di, wi, ei))};
 }
 
 // Lanes in reverse order.
-inline __m256d reversed(__m256d v) { return _mm256_permute4x64_pd(v, 0x1B); }
+VREK_ALWAYS_INLINE __m256d reversed(__m256d v) { return _mm256_permute4x64_pd(v, 0x1B); }
 
 }  // namespace vrk::real

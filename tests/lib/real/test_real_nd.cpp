@@ -166,11 +166,12 @@ TEST(RealMultiDimWide, ManyInterleavedTransformsInPlace) {
     vrek_check_memory_leaks();
 }
 
-// Ranks 1 to 3 and 5; odd and even last dimensions; unit dimensions.
+// Ranks 1 to 3 and 5; odd and even last dimensions; unit dimensions; rows
+// long enough for the vector split.
 INSTANTIATE_TEST_SUITE_P(Shapes, RealMultiDim,
                          testing::Values(Shape{1}, Shape{8}, Shape{7}, Shape{1, 1}, Shape{4, 6}, Shape{3, 5},
                                          Shape{5, 1}, Shape{6, 2}, Shape{2, 3, 4}, Shape{3, 4, 5},
-                                         Shape{2, 3, 2, 3, 4}),
+                                         Shape{2, 3, 2, 3, 4}, Shape{3, 64}, Shape{2, 2, 256}),
                          [](const testing::TestParamInfo<Shape>& i) { return name_of(i.param); });
 
 }  // namespace
