@@ -7,8 +7,11 @@
 # outside the exchanges, exchanges.  VREK_MPI_BENCH_SIZES overrides the sizes,
 # VREK_MPI_GRID=p0xp1 the decomposition, VREK_MPI_EXCHANGE=messages the
 # exchange (plain MPI instead of the shared-memory windows).
-# VREK_MPI_BENCH_BUILD names a configured build with benchmarks to use
-# instead of build-bench; VREK_JOBS the parallel compile jobs (default 3).
+# VREK_MPI_BENCH_REPEATS sets the runs per configuration, of which the best
+# counts (default 5).  VREK_MPI_BENCH_BUILD names a configured build with
+# benchmarks to use instead of build-bench; VREK_JOBS the parallel compile
+# jobs (default 3).  The same build holds vrek_mpi_node_rates, the memory
+# rates of the model in docs/distributed.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${VREK_MPI_BENCH_BUILD:-}

@@ -5,7 +5,8 @@
 // prints one line per size on process 0:
 //   n nprocs grid output seconds local copies exchange
 // where each phase is the largest over the processes, per transform.
-// Usage: vrek_mpi_bench [-t] [-r repeats] n...   (-t: transposed output)
+// Usage: vrek_mpi_bench [-t] [-r repeats] [-j threads] n...   (-t: transposed
+// output; -j: local transforms on that many threads per process)
 #include <mpi.h>
 
 #include <cstdio>
@@ -57,9 +58,10 @@ Result run(int n, int flags, int repeats) {
 int main(int argc, char** argv) {
     MPI_Init(&argc, &argv);
     int flags = 0, repeats = 5, opt;
-    while ((opt = getopt(argc, argv, "tr:")) != -1) {
+    while ((opt = getopt(argc, argv, "tr:j:")) != -1) {
         if (opt == 't') flags |= VREK_MPI_TRANSPOSED_OUT;
         if (opt == 'r') repeats = std::atoi(optarg);
+        if (opt == 'j') vrek_set_threads(std::atoi(optarg));
     }
     int me = 0, size = 1;
     MPI_Comm_rank(MPI_COMM_WORLD, &me);
