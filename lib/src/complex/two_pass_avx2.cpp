@@ -6,6 +6,7 @@
 // the quarters' lanes into lanes of k, in that order again, so that the same
 // unpack puts the results back as neighbours.
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__AVX2__) && defined(__FMA__) && !defined(VREK_PORTABLE_KERNELS)
 #define VREK_ISA isa_avx2
@@ -60,13 +61,25 @@ VREK_ALWAYS_INLINE void transpose_lanes4(__m256d a0, __m256d a1, __m256d a2, __m
     out[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
 }
 
+// The rows start a quarter page past the input's offset in its page: rows
+// that share the input's low address bits make the first pass's loads wait
+// on its own stores (4K aliasing), and 1024 lost up to a tenth there.
+constexpr std::uintptr_t kPage = 4096, kRowsPastInput = 1024;
+constexpr int kPageOfRows = static_cast<int>(kPage / sizeof(Z4));
+
+VREK_ALWAYS_INLINE Z4* rows_apart_from(Z4* buffer, const void* in) {
+    const auto from = reinterpret_cast<std::uintptr_t>(buffer), input = reinterpret_cast<std::uintptr_t>(in);
+    return buffer + ((input + kRowsPastInput - from) & (kPage - 1)) / sizeof(Z4);
+}
+
 template <int R, int M, int Dir>
 void two_pass_single(const void* in, void* out) {
     static_assert(R % 4 == 0, "four consecutive frequencies share a column");
     constexpr int L = R * M;
     const double* src = static_cast<const double*>(in);
     double* dst = static_cast<double*>(out);
-    alignas(32) Z4 rows[L];
+    alignas(64) Z4 buffer[L + kPageOfRows];
+    Z4* rows = rows_apart_from(buffer, in);
     quarter_passes<R, M, Dir>(
         [&](int j) VREK_INLINE_LAMBDA {
             const __m256d lo = _mm256_loadu_pd(src + 8 * j), hi = _mm256_loadu_pd(src + 8 * j + 4);
