@@ -6,6 +6,7 @@
 // the quarters' lanes into lanes of k, in that order again, so that the same
 // unpack puts the results back as neighbours.
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__AVX2__) && defined(__FMA__) && !defined(VREK_PORTABLE_KERNELS)
 #define VREK_ISA isa_avx2
@@ -40,13 +41,25 @@ struct QuarterLaneRoots {
 template <int R, int M>
 inline constexpr QuarterLaneRoots<R, M> kQuarterLaneRoots{};
 
+// The rows start a quarter page past the input's offset in its page: rows
+// that share the input's low address bits make the first pass's loads wait
+// on its own stores (4K aliasing), and 1024 lost up to a tenth there.
+constexpr std::uintptr_t kPage = 4096, kRowsPastInput = 1024;
+constexpr int kPageOfRows = static_cast<int>(kPage / sizeof(Z4));
+
+VREK_ALWAYS_INLINE Z4* rows_apart_from(Z4* buffer, const void* in) {
+    const auto from = reinterpret_cast<std::uintptr_t>(buffer), input = reinterpret_cast<std::uintptr_t>(in);
+    return buffer + ((input + kRowsPastInput - from) & (kPage - 1)) / sizeof(Z4);
+}
+
 template <int R, int M, int Dir>
 void two_pass_single(const void* in, void* out) {
     static_assert(R % 4 == 0, "four consecutive frequencies share a column");
     constexpr int L = R * M;
     const double* src = static_cast<const double*>(in);
     double* dst = static_cast<double*>(out);
-    alignas(32) Z4 rows[L];
+    alignas(64) Z4 buffer[L + kPageOfRows];
+    Z4* rows = rows_apart_from(buffer, in);
     quarter_passes<R, M, Dir>([&](int j) VREK_INLINE_LAMBDA { return load_unpacked(src + 8 * j); }, rows);
     constexpr const QuarterLaneRoots<R, M>& roots = kQuarterLaneRoots<R, M>;
     for (int g = 0; g < L / 4; ++g) {
