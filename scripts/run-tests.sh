@@ -55,24 +55,32 @@ if [ "${VREK_SERIAL:-0}" = 1 ]; then
   exit 0
 fi
 
-# Side by side: the passes share the jobs.
-# A compiler on the generated codelet files needs up to 2.5 GB: keep all the
-# jobs together within the memory there is.
+# Side by side: the passes share the jobs.  A compiler on the generated
+# codelet files needs up to 2.5 GB, and the passes reach those files together:
+# the jobs of all running passes stay within the memory there is, and with
+# fewer jobs than passes only that many passes run at once.
 mem_jobs=$(awk '/MemAvailable/ {print int($2 / 2500000)}' /proc/meminfo 2>/dev/null || echo "$jobs")
 [ "${mem_jobs:-0}" -ge 1 ] && [ "$mem_jobs" -lt "$jobs" ] && jobs=$mem_jobs
-per_pass=$(( (jobs + ${#passes[@]} - 1) / ${#passes[@]} ))
+[ "$jobs" -ge 1 ] || jobs=1
+slots=$(( jobs < ${#passes[@]} ? jobs : ${#passes[@]} ))
+per_pass=$(( jobs / slots ))
+extra=$(( jobs - per_pass * slots ))  # one more job for each of the first passes
 mkdir -p build-logs
-timed_pass() {  # <pass>: runs it, then notes how long it took in its log
+timed_pass() {  # <pass> <jobs>: runs it, then notes how long it took in its log
   local start=$SECONDS rc=0
-  "pass_$1" "$per_pass" || rc=$?
+  "pass_$1" "$2" || rc=$?
   echo "pass $1 took $((SECONDS - start)) s"
   return $rc
 }
 declare -A pids
+started=0
 for pass in "${passes[@]}"; do
-  timed_pass "$pass" >"build-logs/$pass.log" 2>&1 &
+  while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do wait -n || true; done
+  pass_jobs=$(( per_pass + (started < extra ? 1 : 0) ))
+  started=$((started + 1))
+  timed_pass "$pass" "$pass_jobs" >"build-logs/$pass.log" 2>&1 &
   pids[$pass]=$!
-  echo "started $pass (log: build-logs/$pass.log, $per_pass jobs)"
+  echo "started $pass (log: build-logs/$pass.log, $pass_jobs jobs)"
 done
 failed=()
 for pass in "${passes[@]}"; do
