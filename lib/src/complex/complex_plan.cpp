@@ -111,6 +111,7 @@ ComplexPlan* make_plan_record(Engine* e, int flags, bool unit_stride) {
     p->print = print_complex_plan;
     p->threads = threads::count_in_force();
     p->engine = e;
+    p->whole = e->whole;
     p->lanes = batch_lanes(*e, flags);
     const bool thread_safe = (flags & VREK_FLAG_128) != 0;
     p->unit_only = unit_stride && !thread_safe;
@@ -131,11 +132,8 @@ void destroy_plan_record(ComplexPlan* p) {
     vrek_free(p);
 }
 
-ComplexPlan* complex_plan_of(vrek_plan plan) {
-    if (!plan) vrek_die("vrek: null plan\n");
-    PlanRecordBase* base = record_of(plan);
-    if (base->kind != PlanKind::complex1d) vrek_die("vrek: not a complex plan\n");
-    return static_cast<ComplexPlan*>(base);
+void die_not_complex_plan(vrek_plan plan) {
+    vrek_die(plan ? "vrek: not a complex plan\n" : "vrek: null plan\n");
 }
 
 }  // namespace vrk::cx

@@ -1,5 +1,6 @@
-// The record behind a complex vrek_plan: the public four ints, then the
-// shared engine and, unless the plan is thread-safe, its own scratch.
+// The record behind a complex vrek_plan: the public four ints, the codelet
+// of a single call, then the shared engine and, unless the plan is
+// thread-safe, its own scratch.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,9 @@
 namespace vrk::cx {
 
 struct ComplexPlan : PlanRecordBase {
+    // The engine's whole-transform codelet, here beside the public ints so
+    // that a single call of a small plan loads one line and calls it.
+    CodeletFn whole;
     Engine* engine;      // holds one reference
     void* scratch;       // owned; null for thread-safe plans
     std::size_t scratch_bytes;
@@ -36,9 +40,15 @@ bool runs_in_blocks(int lanes, int howmany, long long is, long long os);
 ComplexPlan* make_plan_record(Engine* e, int flags, bool unit_stride = false);
 void destroy_plan_record(ComplexPlan* p);
 
+[[noreturn]] void die_not_complex_plan(vrek_plan plan);
+
 // The complex record behind a handle; ends the program on a null handle
-// or a handle of another kind.
-ComplexPlan* complex_plan_of(vrek_plan plan);
+// or a handle of another kind.  Inline: it leads every call.
+inline ComplexPlan* complex_plan_of(vrek_plan plan) {
+    if (!plan || record_of(plan)->kind != PlanKind::complex1d) [[unlikely]]
+        die_not_complex_plan(plan);
+    return static_cast<ComplexPlan*>(record_of(plan));
+}
 
 // One-paragraph description of a recipe, e.g. "Stockham 1024 = 16 x 16 x 4".
 String describe_recipe(const Recipe& r);

@@ -184,12 +184,18 @@ using namespace vrk::cx;
 
 namespace {
 
-// A codelet plan on one contiguous transform: one indirect call.
+// A codelet plan on one contiguous transform: one indirect call, as a jump.
 inline bool run_whole(const ComplexPlan& p, vrek_complex* in, vrek_complex* out) {
-    const CodeletFn whole = p.engine->whole;
+    const CodeletFn whole = p.whole;
     if (!whole || !in) return false;
     whole(in, (p.pub.flags & VREK_IN_PLACE) || !out ? in : out);
     return true;
+}
+
+// Out of line, so that the codelet path keeps no frame of its own.
+[[gnu::noinline]] void run_one_through_batch(vrek_plan plan, vrek_complex* in, vrek_complex* out) {
+    const int n = plan->n;
+    vrek(plan, 1, in, 1, n, out, 1, n);
 }
 
 }  // namespace
@@ -229,7 +235,6 @@ extern "C" void vrek(vrek_plan plan, int howmany, vrek_complex* in, int istride,
 }
 
 extern "C" void vrek_one(vrek_plan plan, vrek_complex* in, vrek_complex* out) {
-    ComplexPlan* p = complex_plan_of(plan);
-    if (run_whole(*p, in, out)) return;
-    vrek(plan, 1, in, 1, p->pub.n, out, 1, p->pub.n);
+    if (run_whole(*complex_plan_of(plan), in, out)) return;
+    run_one_through_batch(plan, in, out);
 }

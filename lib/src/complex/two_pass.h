@@ -5,12 +5,16 @@
 // whose output k = r + R b stays at row r, column b); then
 // X[k + L q] = sum_s i^(Dir s q) w_n^(s k) Y_s[k].  The quarters fit the four
 // lanes of a vector, so that a single transform runs as a batch of four.
-// Intermediates stay on the stack, so a call needs no scratch, and every
-// input is read before any output is written (in == out is allowed).
+// Intermediates stay on the stack, or in the thread's scratch where they
+// are large, so a call needs no scratch of the caller's, and every input is
+// read before any output is written (in == out is allowed).
 #pragma once
+
+#include <cstddef>
 
 #include "codelet.h"
 #include "kernel_table.h"
+#include "scratch_cache.h"
 
 namespace vrk::cx {
 
@@ -21,7 +25,7 @@ namespace vrk::cx {
 // input; 1024 as 8 x 32 took a sixth less time than 32 x 8 (16 x 16 lay
 // between), and 2048 as 16 x 32 two fifths less than its Stockham passes,
 // each no less accurate on random or tonal inputs.  The lanes forms keep
-// four quarters of a lane block on the stack: 128 KB at 2048.
+// four quarters of a lane block: 128 KB at 2048.
 struct QuarterSplit {
     int r, m;
 };
@@ -63,7 +67,25 @@ struct QuarterRoots {
 template <int R, int M>
 inline constexpr QuarterRoots<R, M> kQuarterRoots{};
 
+// Intermediates of up to this many bytes live on the stack; larger ones in
+// the thread's scratch, allocated once, so that threads with small stacks
+// (64 KB ones exist) can run every length.  One transform of 1024 (20 KB)
+// stays below it: its calls are short enough to feel the cache's look-up.
+constexpr std::size_t kMaxStackIntermediates = 24 * 1024;
+
 inline namespace VREK_ISA {
+
+// body(rows) with rows an array of Count elements of Z, 64-byte aligned.
+template <class Z, std::size_t Count, class Body>
+VREK_ALWAYS_INLINE void with_intermediates(const Body& body) {
+    if constexpr (Count * sizeof(Z) <= kMaxStackIntermediates) {
+        alignas(64) Z rows[Count];
+        body(rows);
+    } else {
+        const scratch::WorkerScratch sc(nullptr, 0, Count * sizeof(Z));
+        body(sc.as<Z>());
+    }
+}
 
 // Member by member: a whole-struct copy may go through narrower moves whose
 // stores the wide loads that follow cannot forward.
@@ -103,26 +125,27 @@ void two_pass_lanes(const void* in, void* out) {
     constexpr int L = R * M;
     const auto* src = static_cast<const cplx<T>*>(in);
     auto* dst = static_cast<cplx<T>*>(out);
-    cplx<T> rows[4][L];
-    for (int s = 0; s < 4; ++s) {
-        const auto load = [&](int j) VREK_INLINE_LAMBDA {
-            cplx<T> z;
-            put(z, src[4 * j + s]);
-            return z;
-        };
-        quarter_passes<R, M, Dir>(load, rows[s]);
-    }
-    for (int k = 0; k < L; ++k) {
-        const int at = (k % R) * M + k / R;
-        cplx<T> x[4];
-        static_for<4>([&](auto s) VREK_INLINE_LAMBDA { put(x[s], rows[s][at]); });
-        static_for<3>([&](auto si) VREK_INLINE_LAMBDA {
-            const Root w = kQuarterRoots<R, M>.w[k][si];
-            x[si + 1] = twiddle<Dir>(x[si + 1], C{w.r, w.i});
-        });
-        dft4<Dir>(x[0], x[1], x[2], x[3]);
-        static_for<4>([&](auto q) VREK_INLINE_LAMBDA { put(dst[k + L * q], x[q]); });
-    }
+    with_intermediates<cplx<T>, 4 * L>([&](cplx<T>* rows) VREK_INLINE_LAMBDA {
+        for (int s = 0; s < 4; ++s) {
+            const auto load = [&](int j) VREK_INLINE_LAMBDA {
+                cplx<T> z;
+                put(z, src[4 * j + s]);
+                return z;
+            };
+            quarter_passes<R, M, Dir>(load, rows + s * L);
+        }
+        for (int k = 0; k < L; ++k) {
+            const int at = (k % R) * M + k / R;
+            cplx<T> x[4];
+            static_for<4>([&](auto s) VREK_INLINE_LAMBDA { put(x[s], rows[s * L + at]); });
+            static_for<3>([&](auto si) VREK_INLINE_LAMBDA {
+                const Root w = kQuarterRoots<R, M>.w[k][si];
+                x[si + 1] = twiddle<Dir>(x[si + 1], C{w.r, w.i});
+            });
+            dft4<Dir>(x[0], x[1], x[2], x[3]);
+            static_for<4>([&](auto q) VREK_INLINE_LAMBDA { put(dst[k + L * q], x[q]); });
+        }
+    });
 }
 
 // One transform, per instruction set.

@@ -58,22 +58,23 @@ void two_pass_single(const void* in, void* out) {
     constexpr int L = R * M;
     const double* src = static_cast<const double*>(in);
     double* dst = static_cast<double*>(out);
-    alignas(64) Z4 buffer[L + kPageOfRows];
-    Z4* rows = rows_apart_from(buffer, in);
-    quarter_passes<R, M, Dir>([&](int j) VREK_INLINE_LAMBDA { return load_unpacked(src + 8 * j); }, rows);
-    constexpr const QuarterLaneRoots<R, M>& roots = kQuarterLaneRoots<R, M>;
-    for (int g = 0; g < L / 4; ++g) {
-        // Frequencies k = 4g + l sit at rows r = 4g % R + l, column b = 4g / R.
-        const Z4* y = rows + (4 * g % R) * M + 4 * g / R;
-        __m256d re[4], im[4];
-        transpose_lanes4(y[0].r, y[2 * M].r, y[M].r, y[3 * M].r, re);
-        transpose_lanes4(y[0].i, y[2 * M].i, y[M].i, y[3 * M].i, im);
-        // re[l]: quarter kQuarterLaneOrder[l].
-        Z4 x[4] = {{re[0], im[0]}, {re[2], im[2]}, {re[1], im[1]}, {re[3], im[3]}};
-        static_for<3>([&](auto si) VREK_INLINE_LAMBDA { x[si + 1] = twiddle_lanes<Dir>(x[si + 1], roots.re[g][si], roots.im[g][si]); });
-        dft4<Dir>(x[0], x[1], x[2], x[3]);
-        static_for<4>([&](auto q) VREK_INLINE_LAMBDA { store_unpacked(dst + 2 * (4 * g + L * q), x[q]); });
-    }
+    with_intermediates<Z4, L + kPageOfRows>([&](Z4* buffer) VREK_INLINE_LAMBDA {
+        Z4* rows = rows_apart_from(buffer, in);
+        quarter_passes<R, M, Dir>([&](int j) VREK_INLINE_LAMBDA { return load_unpacked(src + 8 * j); }, rows);
+        constexpr const QuarterLaneRoots<R, M>& roots = kQuarterLaneRoots<R, M>;
+        for (int g = 0; g < L / 4; ++g) {
+            // Frequencies k = 4g + l sit at rows r = 4g % R + l, column b = 4g / R.
+            const Z4* y = rows + (4 * g % R) * M + 4 * g / R;
+            __m256d re[4], im[4];
+            transpose_lanes4(y[0].r, y[2 * M].r, y[M].r, y[3 * M].r, re);
+            transpose_lanes4(y[0].i, y[2 * M].i, y[M].i, y[3 * M].i, im);
+            // re[l]: quarter kQuarterLaneOrder[l].
+            Z4 x[4] = {{re[0], im[0]}, {re[2], im[2]}, {re[1], im[1]}, {re[3], im[3]}};
+            static_for<3>([&](auto si) VREK_INLINE_LAMBDA { x[si + 1] = twiddle_lanes<Dir>(x[si + 1], roots.re[g][si], roots.im[g][si]); });
+            dft4<Dir>(x[0], x[1], x[2], x[3]);
+            static_for<4>([&](auto q) VREK_INLINE_LAMBDA { store_unpacked(dst + 2 * (4 * g + L * q), x[q]); });
+        }
+    });
 }
 
 }  // namespace isa_avx2
