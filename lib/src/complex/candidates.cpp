@@ -93,11 +93,21 @@ Vector<long long> greedy_twos(int twos, int prefer) {
 constexpr int kAllBits[] = {1, 2, 3, 4};
 
 // Stockham with the cost model's split of the powers of two, larger
-// radices first.
+// radices first but a radix of 8 last: the last pass multiplies by no
+// twiddles, and the first, reading 8 lines of the input while it writes 8
+// of the output, overfills the cache sets where the two arrays share their
+// page offsets (as large blocks of one allocator do).  Measured 5-40%
+// faster from 1000 to 131072, except for powers of two up to 2^15, whose
+// arrays fit the L2 or nearly: 8192 lost 4%, and 32768 as the sub-plan of
+// real 65536, between buffers placed apart, 5%.
+constexpr long long kEightFirstUpTo = 32768;
+
 Recipe default_stockham(long long n, const Factors& f) {
     Vector<long long> radices = split_twos(f.twos, kAllBits, 4);
     for (long long p : f.odd) radices.push_back(p);
     std::sort(radices.begin(), radices.end(), [](long long a, long long b) { return a > b; });
+    if (radices.size() > 1 && radices.front() == 8 && (!f.odd.empty() || n > kEightFirstUpTo))
+        std::rotate(radices.begin(), radices.begin() + 1, radices.end());
     return stockham(n, radices);
 }
 

@@ -173,7 +173,7 @@ void run_with_scratch(const ComplexPlan& p, int howmany, const C* in, Index is, 
         return;
     }
     scratch::WorkerScratch sc(p.scratch, p.scratch_bytes, bytes + scratch::kPageSlack);
-    run(p, howmany, in, is, idist, out, os, odist, in_place, scratch::apart_in_page(sc.get(), bytes, in, out));
+    run(p, howmany, in, is, idist, out, os, odist, in_place, scratch::apart_in_page(sc.get(), in, out));
 }
 
 }  // namespace

@@ -78,9 +78,7 @@ WorkerScratch::~WorkerScratch() {
         vrek_free(p_);
 }
 
-void* apart_in_page(void* block, std::size_t bytes, const void* a, const void* b) {
-    constexpr std::size_t kApartUpTo = std::size_t{256} << 10;
-    if (bytes > kApartUpTo) return block;
+void* apart_in_page(void* block, const void* a, const void* b) {
     const std::uintptr_t page = kPageSlack;
     const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(block);
     const std::uintptr_t oa = reinterpret_cast<std::uintptr_t>(a) % page;

@@ -33,19 +33,20 @@ private:
 };
 
 // Scratch that a transform reads while it writes the caller's arrays (or
-// the other way round) starts, where the transform works within the
-// caches, at a page offset far from theirs: at equal offsets the loads wait
-// on the stores they alias in the low address bits, and a transform's speed
-// depended on where the allocator happened to put the buffers.  Larger
-// scratch, whose transforms wait on memory instead, measured faster where
-// it lies.  A buffer for that use is this much larger than its contents.
+// the other way round) starts at a page offset far from theirs: at equal
+// offsets the loads wait on the stores they alias in the low address bits,
+// and the lines that a pass reads and writes at once fall into the same
+// cache sets and evict each other, so a transform's speed depended on
+// where the allocator happened to put the buffers (large blocks of one
+// allocator all share one offset).  A buffer for that use is this much
+// larger than its contents.
 constexpr std::size_t kPageSlack = 4096;
 
-// Within [block, block + kPageSlack): for scratch of up to 256 KB, the
-// address, 64-byte aligned if block is, whose offset in its page lies
-// midway along the longer way round the page between the offsets of a and
-// b (half a page from a when they are equal); else block itself.
-void* apart_in_page(void* block, std::size_t bytes, const void* a, const void* b);
+// Within [block, block + kPageSlack): the address, 64-byte aligned if
+// block is, whose offset in its page lies midway along the longer way
+// round the page between the offsets of a and b (half a page from a when
+// they are equal).
+void* apart_in_page(void* block, const void* a, const void* b);
 
 // Frees the calling thread's cache; nothing of it may be in use.
 void release_thread_cache();
