@@ -44,6 +44,10 @@ struct Engine {
     template <class T>
     cplx<T>* execute_between(cplx<T>* buf, cplx<T>* scratch) const;
 
+    // Whether its steps pass the whole transform back and forth between
+    // the output and the scratch.
+    bool alternates_with_scratch() const { return steps.size() > 1; }
+
     // A lone step that runs in place needs no buffer of execute()'s own.
     bool single_in_place() const { return steps.size() == 1 && steps[0]->in_place_ok(); }
 

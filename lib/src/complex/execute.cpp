@@ -173,7 +173,8 @@ void run_with_scratch(const ComplexPlan& p, int howmany, const C* in, Index is, 
         return;
     }
     scratch::WorkerScratch sc(p.scratch, p.scratch_bytes, bytes + scratch::kPageSlack);
-    run(p, howmany, in, is, idist, out, os, odist, in_place, scratch::apart_in_page(sc.get(), in, out));
+    const bool apart = bytes <= scratch::kApartUpTo || p.engine->alternates_with_scratch();
+    run(p, howmany, in, is, idist, out, os, odist, in_place, apart ? scratch::apart_in_page(sc.get(), in, out) : sc.get());
 }
 
 }  // namespace

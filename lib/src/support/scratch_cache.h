@@ -42,6 +42,12 @@ private:
 // larger than its contents.
 constexpr std::size_t kPageSlack = 4096;
 
+// Up to this size scratch always goes apart.  Larger scratch goes apart
+// where whole passes run between it and the caller's output (a chain of
+// Stockham passes: 65536 and 262144 ran a tenth faster); the rest measured
+// faster where it lies (a prime of 8191, 4%).
+constexpr std::size_t kApartUpTo = std::size_t{256} << 10;
+
 // Within [block, block + kPageSlack): the address, 64-byte aligned if
 // block is, whose offset in its page lies midway along the longer way
 // round the page between the offsets of a and b (half a page from a when
