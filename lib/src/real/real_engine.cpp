@@ -48,7 +48,9 @@ i64 buffer_gap(const RealPlan& p) {
 
 // Every call moves chunks of up to p.chunk complex transforms of p.group
 // lines each: body(first line, lines, transforms, buffer, other buffer) for
-// every chunk; the two buffers coincide where the plan keeps one.
+// every chunk; the two buffers coincide where the plan keeps one.  The
+// first buffer is the one placed apart from the caller's arrays, so the
+// half-length transform runs between it and the caller's array.
 template <class Body>
 void for_each_chunk(const RealPlan& p, i64 howmany, vrek_complex* scratch, Body&& body) {
     vrek_complex* other = one_buffer(p) ? scratch : scratch + p.chunk * p.len + buffer_gap(p);
@@ -66,7 +68,7 @@ template <class Sink>
 void forward_half(const RealPlan& p, i64 howmany, const double* in, i64 is, i64 id, const Sink& out,
                   vrek_complex* scratch) {
     const i64 m = p.len;
-    for_each_chunk(p, howmany, scratch, [&](i64 t0, i64 lines, i64, vrek_complex* gathered, vrek_complex* spectrum) {
+    for_each_chunk(p, howmany, scratch, [&](i64 t0, i64 lines, i64, vrek_complex* spectrum, vrek_complex* gathered) {
         const double* base = in + t0 * id;
         if (contiguous_pairs(is, id, lines)) {
             run_sub(p, lines, reinterpret_cast<vrek_complex*>(const_cast<double*>(base)), id / 2, spectrum, m);

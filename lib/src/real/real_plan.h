@@ -104,8 +104,7 @@ void split_items(const RealPlan& p, i64 items, i64 align, double flops, const vo
     const std::size_t bytes = scratch_bytes(p);
     auto part = [&](i64 first, i64 end, int) {
         scratch::WorkerScratch sc(p.scratch, bytes, bytes);
-        void* at = bytes <= scratch::kApartUpTo ? scratch::apart_in_page(sc.get(), a, b) : sc.get();
-        f(first, end - first, static_cast<vrek_complex*>(at));
+        f(first, end - first, static_cast<vrek_complex*>(scratch::apart_in_page(sc.get(), a, b)));
     };
     if (p.base.threads <= 1 || items <= align)
         part(0, items, 0);
