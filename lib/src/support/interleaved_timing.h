@@ -40,30 +40,6 @@ inline double seconds_now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The time of one run of alternative i.  The first run pays for the first
-// touch of the plan's scratch and the arrays and for tables that no cache
-// holds yet (a 4096-point run took seven times its warm time), so a short
-// one is timed again, warm; a long one is its own reading.
-template <class Run>
-double warm_single_run(Run& run, int i) {
-    double t0 = seconds_now();
-    run(i, 1);
-    double single = seconds_now() - t0;
-    if (single < kLongRunSeconds) {
-        t0 = seconds_now();
-        run(i, 1);
-        single = seconds_now() - t0;
-    }
-    return std::max(single, 1e-9);
-}
-
-// Calls per round for a run of `single` seconds.
-inline int reps_for(double single, const TimingBudget& budget) {
-    int reps = 1;
-    while (reps < 100000 && single * reps < budget.round_seconds) reps *= 2;
-    return reps;
-}
-
 // run(i, reps) runs alternative i reps times.  Returns the best time per run
 // of each alternative (alternatives that dropped out keep the best they had;
 // `keep`, the one the others must beat, never drops out).
@@ -75,10 +51,22 @@ Vector<double> time_interleaved(int count, Run&& run, const TimingBudget& budget
     Vector<char> short_run(static_cast<std::size_t>(count), 0);
     // Warm-up: caches, first touch of scratch, and the length of one run.
     for (int i = 0; i < count; ++i) {
-        const double single = warm_single_run(run, i);
-        short_run[i] = single < kLongRunSeconds;
+        double t0 = seconds_now();
+        run(i, 1);
+        double single = seconds_now() - t0;
+        // The first run paid for the first touch of the plan's scratch and
+        // the arrays and for tables no cache held yet (a 4096-point run took
+        // seven times its warm time, which made its rounds single cold
+        // calls): a short one is timed again, warm.
+        if (single < kLongRunSeconds) {
+            short_run[i] = 1;
+            t0 = seconds_now();
+            run(i, 1);
+            single = seconds_now() - t0;
+        }
+        single = std::max(single, 1e-9);
         best[i] = single;  // a first reading, replaced by any faster round
-        reps[i] = reps_for(single, budget);
+        while (reps[i] < 100000 && single * reps[i] < budget.round_seconds) reps[i] *= 2;
     }
     const double seconds = std::max(budget.least_seconds, std::min(budget.most_seconds, budget.runs * best[0]));
     const int min_rounds = best[0] > kLongRunSeconds ? budget.long_min_rounds : budget.min_rounds;
@@ -103,66 +91,38 @@ Vector<double> time_interleaved(int count, Run&& run, const TimingBudget& budget
 
 // The fastest alternative, but `preferred` unless another beats it by more
 // than `margin` (a fraction): a near tie is noise, not a reason to change.
-constexpr double kChangeMargin = 0.02;
-inline int pick_fastest(const Vector<double>& times, int preferred, double margin = kChangeMargin) {
+inline int pick_fastest(const Vector<double>& times, int preferred, double margin = 0.02) {
     int best = preferred;
     for (int i = 0; i < static_cast<int>(times.size()); ++i)
         if (times[i] < times[best]) best = i;
     return times[best] < (1.0 - margin) * times[preferred] ? best : preferred;
 }
 
-// Paired rounds of two alternatives decide by the median of at least this
-// many ratios.
-constexpr int kPairedMinRounds = 5;
+// A shared machine has stretches of a few milliseconds in which the
+// caches are contended and plans of fewer passes over memory run faster than
+// they do otherwise (a radix-8 chain of 4096 then beat the radix-4 chain
+// that is a tenth faster the rest of the time).  A stretch can cover all the
+// first rounds; the rounds that confirm a change span longer than one.
+constexpr double kConfirmSpanSeconds = 6e-3;
 
-// The median over rounds of b's time per run over a's, each round timing
-// both back to back (each first in turn), warm as in time_interleaved().  A
-// ratio within one round is immune to the machine's speed drifting between
-// rounds, and the median to a burst of noise in a few: the fastest round of
-// each alone let one quiet round of b outweigh all the others.
-template <class Run>
-double paired_ratio(Run&& run, int a, int b, const TimingBudget& budget) {
-    const int alt[2] = {a, b};
-    double single[2];
-    int reps[2];
-    for (int k = 0; k < 2; ++k) {
-        single[k] = warm_single_run(run, alt[k]);
-        reps[k] = reps_for(single[k], budget);
-    }
-    const bool short_runs = single[0] < kLongRunSeconds && single[1] < kLongRunSeconds;
-    const double seconds = std::max(budget.least_seconds, std::min(budget.most_seconds, budget.runs * single[0]));
-    const int min_rounds = short_runs ? kPairedMinRounds : budget.min_rounds;
-    Vector<double> ratios;
-    const double start = seconds_now();
-    for (int round = 0; round < std::max(budget.max_rounds, min_rounds); ++round) {
-        if (round >= min_rounds && seconds_now() - start > seconds) break;
-        double t[2];
-        for (int j = 0; j < 2; ++j) {
-            const int k = (j + round) % 2;
-            if (short_runs) run(alt[k], 1);
-            const double t0 = seconds_now();
-            run(alt[k], reps[k]);
-            t[k] = (seconds_now() - t0) / reps[k];
-        }
-        ratios.push_back(t[1] / t[0]);
-    }
-    // The upper median where the count is even: a tie favours a.
-    std::sort(ratios.begin(), ratios.end());
-    return ratios[ratios.size() / 2];
-}
-
-// Times the alternatives and picks one, as the functions above do.  An
-// alternative that beats `preferred` by more than the margin must beat it
-// again in paired rounds of their own (the median of their ratios): a burst
-// of noise that favoured it once rarely does so in most rounds.
+// Times the alternatives and picks one, as the two functions above do.  An
+// alternative that beats `preferred` must beat it again in rounds of their
+// own, as many for long runs (whose memory traffic meets the most noise from
+// other cores) and spanning kConfirmSpanSeconds for short ones, so that each
+// alternative's fastest round comes from outside a slow stretch: noise that
+// favoured it once rarely does so for that long.
 template <class Run>
 int fastest_alternative(int count, Run&& run, int preferred, const TimingBudget& budget = {}) {
     if (count < 2) return 0;
     const int best = pick_fastest(time_interleaved(count, run, budget, preferred), preferred);
     if (best == preferred) return best;
+    const int pair[2] = {preferred, best};
+    auto duel = [&](int i, int reps) { run(pair[i], reps); };
     TimingBudget again = budget;
-    again.least_seconds /= 2;
-    return paired_ratio(run, preferred, best, again) < 1.0 - kChangeMargin ? best : preferred;
+    again.least_seconds = std::max(budget.least_seconds / 2, kConfirmSpanSeconds);
+    again.max_rounds = 1 << 20;  // the span ends them
+    again.long_min_rounds = again.min_rounds;
+    return pick_fastest(time_interleaved(2, duel, again, 0), 0) == 1 ? best : preferred;
 }
 
 }  // namespace vrk
