@@ -96,10 +96,10 @@ VREK_ALWAYS_INLINE void put(Z& to, const Z& from) {
     to.i = from.i;
 }
 
-// Both codelet passes of one quarter: load(j) gives its input j; output k
-// = r + R b is left at rows[r * M + b].
+// The first codelet pass of one quarter: load(j) gives its input j; the
+// twiddled output r of column m goes to rows[r * M + m].
 template <int R, int M, int Dir, class Z, class Load>
-VREK_ALWAYS_INLINE void quarter_passes(const Load& load, Z* rows) {
+VREK_ALWAYS_INLINE void column_pass(const Load& load, Z* rows) {
     for (int m = 0; m < M; ++m) {
         Z y[R];
         static_for<R>([&](auto a) VREK_INLINE_LAMBDA { y[a] = load(m + M * a); });
@@ -111,12 +111,23 @@ VREK_ALWAYS_INLINE void quarter_passes(const Load& load, Z* rows) {
             put(rows[r * M + m], twiddle<Dir>(y[r], C{w.r, w.i}));
         });
     }
-    for (int r = 0; r < R; ++r) {
-        Z y[M];
-        static_for<M>([&](auto m) VREK_INLINE_LAMBDA { put(y[m], rows[r * M + m]); });
-        dft<M, Dir>(y);
-        static_for<M>([&](auto b) VREK_INLINE_LAMBDA { put(rows[r * M + b], y[b]); });
-    }
+}
+
+// The second pass on row r, in place: output k = r + R b at rows[r * M + b].
+template <int R, int M, int Dir, class Z>
+VREK_ALWAYS_INLINE void row_pass(Z* rows, int r) {
+    Z y[M];
+    static_for<M>([&](auto m) VREK_INLINE_LAMBDA { put(y[m], rows[r * M + m]); });
+    dft<M, Dir>(y);
+    static_for<M>([&](auto b) VREK_INLINE_LAMBDA { put(rows[r * M + b], y[b]); });
+}
+
+// Both codelet passes of one quarter: output k = r + R b is left at
+// rows[r * M + b].
+template <int R, int M, int Dir, class Z, class Load>
+VREK_ALWAYS_INLINE void quarter_passes(const Load& load, Z* rows) {
+    column_pass<R, M, Dir>(load, rows);
+    for (int r = 0; r < R; ++r) row_pass<R, M, Dir>(rows, r);
 }
 
 // One transform (T = double) or a block of lanes, each lane a transform of
