@@ -8,7 +8,7 @@
 // fastest round: noise only ever adds time.  Alternatives far slower than
 // the best drop out after the first round, those clearly slower after a few
 // rounds, and the rounds stop when the budget is spent (but never before
-// the minimum number of rounds).
+// the minimum number of rounds) or when only one alternative is left.
 #pragma once
 
 #include <algorithm>
@@ -83,8 +83,12 @@ Vector<double> time_interleaved(int count, Run&& run, const TimingBudget& budget
         }
         const double factor = round + 1 >= min_rounds ? budget.drop_factor : budget.early_drop_factor;
         const double fastest = *std::min_element(best.begin(), best.end());
-        for (int i = 0; i < count; ++i)
+        int still = 0;
+        for (int i = 0; i < count; ++i) {
             if (i != keep && best[i] > factor * fastest) alive[i] = 0;
+            still += alive[i];
+        }
+        if (still < 2) break;  // nothing left to compare
     }
     return best;
 }
