@@ -30,6 +30,10 @@ struct TimingBudget {
     double round_seconds = 5e-5;  // least length of one alternative's round
     double drop_factor = 1.3;     // after min_rounds, slower than this times the best: dropped
     double early_drop_factor = 1.6;  // the same after the first round
+    // Least span of the rounds that confirm a change from the preferred
+    // alternative (fastest_alternative), for choices that slow stretches of
+    // the machine can turn (see kConfirmSpanSeconds).
+    double confirm_span_seconds = 0.0;
 };
 
 // Runs that take longer than this read the clock well on their own: their
@@ -106,25 +110,36 @@ inline int pick_fastest(const Vector<double>& times, int preferred, double margi
 // caches are contended and plans of fewer passes over memory run faster than
 // they do otherwise (a radix-8 chain of 4096 then beat the radix-4 chain
 // that is a tenth faster the rest of the time).  A stretch can cover all the
-// first rounds; the rounds that confirm a change span longer than one.
+// first rounds; confirming rounds that span longer than one give each
+// alternative a fastest round from outside it.
 constexpr double kConfirmSpanSeconds = 6e-3;
+// Runs shorter than this are spared the span: they stay within the
+// first-level cache, no choice among them was seen to turn so, and small
+// sizes are planned by the hundred.  So are wins by more than the fraction
+// below: a stretch turned the 4096 choice by less than a fifth.
+constexpr double kConfirmSpanFromSeconds = 4e-6;
+constexpr double kConfirmSpanUpToWin = 0.25;
 
 // Times the alternatives and picks one, as the two functions above do.  An
 // alternative that beats `preferred` must beat it again in rounds of their
 // own, as many for long runs (whose memory traffic meets the most noise from
-// other cores) and spanning kConfirmSpanSeconds for short ones, so that each
-// alternative's fastest round comes from outside a slow stretch: noise that
-// favoured it once rarely does so for that long.
+// other cores) and spanning budget.confirm_span_seconds: noise that favoured
+// it once rarely does so twice, or for that long.
 template <class Run>
 int fastest_alternative(int count, Run&& run, int preferred, const TimingBudget& budget = {}) {
     if (count < 2) return 0;
-    const int best = pick_fastest(time_interleaved(count, run, budget, preferred), preferred);
+    const Vector<double> times = time_interleaved(count, run, budget, preferred);
+    const int best = pick_fastest(times, preferred);
     if (best == preferred) return best;
     const int pair[2] = {preferred, best};
     auto duel = [&](int i, int reps) { run(pair[i], reps); };
     TimingBudget again = budget;
-    again.least_seconds = std::max(budget.least_seconds / 2, kConfirmSpanSeconds);
-    again.max_rounds = 1 << 20;  // the span ends them
+    again.least_seconds /= 2;
+    if (budget.confirm_span_seconds > 0 && times[preferred] >= kConfirmSpanFromSeconds &&
+        times[best] > (1.0 - kConfirmSpanUpToWin) * times[preferred]) {
+        again.least_seconds = std::max(again.least_seconds, budget.confirm_span_seconds);
+        again.max_rounds = 1 << 20;  // the span ends them
+    }
     again.long_min_rounds = again.min_rounds;
     return pick_fastest(time_interleaved(2, duel, again, 0), 0) == 1 ? best : preferred;
 }
