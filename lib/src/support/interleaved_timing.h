@@ -1,14 +1,15 @@
 // Timing alternatives so that the choice survives a noisy machine: each is
 // warmed up, then all are timed in rounds, interleaved (the order rotates
 // from round to round, so that a burst of noise hits them alike), each round
-// long enough to read the clock well and, for short runs, after one untimed
-// run that brings the alternative's tables and buffers back into the caches
-// (a plan called over and over finds them there; a cold call favours plans
-// of fewer passes that are slower warm).  An alternative's figure is its
-// fastest round: noise only ever adds time.  Alternatives far slower than
-// the best drop out after the first round, those clearly slower after a few
-// rounds, and the rounds stop when the budget is spent (but never before
-// the minimum number of rounds) or when only one alternative is left.
+// long enough to read the clock well and, for runs shorter than a round,
+// after one untimed run that brings the alternative's tables and buffers
+// back into the caches (a plan called over and over finds them there; a
+// cold call favours plans of fewer passes that are slower warm).  An
+// alternative's figure is its fastest round: noise only ever adds time.
+// Alternatives far slower than the best drop out after the first round,
+// those clearly slower after a few rounds, and the rounds stop when the
+// budget is spent (but never before the minimum number of rounds) or when
+// only one alternative is left.
 #pragma once
 
 #include <algorithm>
@@ -52,7 +53,7 @@ Vector<double> time_interleaved(int count, Run&& run, const TimingBudget& budget
     Vector<double> best(static_cast<std::size_t>(count), 1e300);
     Vector<int> reps(static_cast<std::size_t>(count), 1);
     Vector<char> alive(static_cast<std::size_t>(count), 1);
-    Vector<char> short_run(static_cast<std::size_t>(count), 0);
+    Vector<char> warm_each_round(static_cast<std::size_t>(count), 0);
     // Warm-up: caches, first touch of scratch, and the length of one run.
     for (int i = 0; i < count; ++i) {
         double t0 = seconds_now();
@@ -63,12 +64,13 @@ Vector<double> time_interleaved(int count, Run&& run, const TimingBudget& budget
         // seven times its warm time, which made its rounds single cold
         // calls): a short one is timed again, warm.
         if (single < kLongRunSeconds) {
-            short_run[i] = 1;
             t0 = seconds_now();
             run(i, 1);
             single = seconds_now() - t0;
         }
         single = std::max(single, 1e-9);
+        // Rounds of a few calls; longer runs leave the caches on their own.
+        warm_each_round[i] = single < budget.round_seconds;
         best[i] = single;  // a first reading, replaced by any faster round
         while (reps[i] < 100000 && single * reps[i] < budget.round_seconds) reps[i] *= 2;
     }
@@ -80,7 +82,7 @@ Vector<double> time_interleaved(int count, Run&& run, const TimingBudget& budget
         for (int k = 0; k < count; ++k) {
             const int i = (k + round) % count;
             if (!alive[i]) continue;
-            if (short_run[i]) run(i, 1);
+            if (warm_each_round[i]) run(i, 1);
             const double t0 = seconds_now();
             run(i, reps[i]);
             best[i] = std::min(best[i], (seconds_now() - t0) / reps[i]);
