@@ -115,10 +115,11 @@ inline int pick_fastest(const Vector<double>& times, int preferred, double margi
 // first rounds; confirming rounds that span longer than one give each
 // alternative a fastest round from outside it.
 constexpr double kConfirmSpanSeconds = 6e-3;
-// Runs shorter than this are spared the span: they stay within the
-// first-level cache, no choice among them was seen to turn so, and small
-// sizes are planned by the hundred.  So are wins by more than the fraction
-// below: a stretch turned the 4096 choice by less than a fifth.
+// Runs shorter than this are spared the span, so that small sizes, planned
+// by the hundred (the test programs plan every size), keep their planning
+// time; their data stay within the first-level cache.  So are wins by more
+// than the fraction below: a stretch turned the 4096 choice by less than a
+// fifth.
 constexpr double kConfirmSpanFromSeconds = 4e-6;
 constexpr double kConfirmSpanUpToWin = 0.25;
 
