@@ -100,7 +100,9 @@ ComplexPlan* measure(int n, int dir, int flags, vrek_complex* in, int istride, v
         TimingArrays arrays(n, in, istride, out, ostride);
         auto run = [&](int i, int reps) { run_calls(reinterpret_cast<vrek_plan>(built[i]), arrays, reps); };
         // The estimate, built first, stays unless another is clearly faster.
-        best = built[fastest_alternative(static_cast<int>(built.size()), run, 0)];
+        TimingBudget budget;
+        budget.confirm_span_seconds = kConfirmSpanSeconds;
+        best = built[fastest_alternative(static_cast<int>(built.size()), run, 0, budget)];
     }
     for (ComplexPlan* p : built)
         if (p != best) destroy_plan_record(p);

@@ -22,10 +22,11 @@ namespace vrk::cx {
 // elsewhere.  From 4096 on the quarters no longer stay in the first-level
 // cache, and the Stockham passes are as fast.  The long codelet goes second:
 // its rows are read in order, while the first pass gathers columns from the
-// input; 1024 as 8 x 32 took a sixth less time than 32 x 8 (16 x 16 lay
-// between), and 2048 as 16 x 32 two fifths less than its Stockham passes,
-// each no less accurate on random or tonal inputs.  The lanes forms keep
-// four quarters of a lane block: 128 KB at 2048.
+// input; 1024 as 8 x 32 took a sixth less time than 32 x 8, and 16 x 16
+// about a twentieth less than 8 x 32, with a lower rms error on random
+// inputs (1.97e-16 against 2.00e-16); 2048 as 16 x 32 two fifths less than
+// its Stockham passes, each no less accurate on random or tonal inputs.
+// The lanes forms keep four quarters of a lane block: 128 KB at 2048.
 struct QuarterSplit {
     int r, m;
 };
@@ -34,7 +35,7 @@ constexpr QuarterSplit quarter_split(int n) {
         case 128: return {4, 8};
         case 256: return {4, 16};
         case 512: return {8, 16};
-        case 1024: return {8, 32};
+        case 1024: return {16, 16};
         case 2048: return {16, 32};
         default: return {0, 0};
     }
@@ -95,10 +96,10 @@ VREK_ALWAYS_INLINE void put(Z& to, const Z& from) {
     to.i = from.i;
 }
 
-// Both codelet passes of one quarter: load(j) gives its input j; output k
-// = r + R b is left at rows[r * M + b].
+// The first codelet pass of one quarter: load(j) gives its input j; the
+// twiddled output r of column m goes to rows[r * M + m].
 template <int R, int M, int Dir, class Z, class Load>
-VREK_ALWAYS_INLINE void quarter_passes(const Load& load, Z* rows) {
+VREK_ALWAYS_INLINE void column_pass(const Load& load, Z* rows) {
     for (int m = 0; m < M; ++m) {
         Z y[R];
         static_for<R>([&](auto a) VREK_INLINE_LAMBDA { y[a] = load(m + M * a); });
@@ -110,12 +111,23 @@ VREK_ALWAYS_INLINE void quarter_passes(const Load& load, Z* rows) {
             put(rows[r * M + m], twiddle<Dir>(y[r], C{w.r, w.i}));
         });
     }
-    for (int r = 0; r < R; ++r) {
-        Z y[M];
-        static_for<M>([&](auto m) VREK_INLINE_LAMBDA { put(y[m], rows[r * M + m]); });
-        dft<M, Dir>(y);
-        static_for<M>([&](auto b) VREK_INLINE_LAMBDA { put(rows[r * M + b], y[b]); });
-    }
+}
+
+// The second pass on row r, in place: output k = r + R b at rows[r * M + b].
+template <int R, int M, int Dir, class Z>
+VREK_ALWAYS_INLINE void row_pass(Z* rows, int r) {
+    Z y[M];
+    static_for<M>([&](auto m) VREK_INLINE_LAMBDA { put(y[m], rows[r * M + m]); });
+    dft<M, Dir>(y);
+    static_for<M>([&](auto b) VREK_INLINE_LAMBDA { put(rows[r * M + b], y[b]); });
+}
+
+// Both codelet passes of one quarter: output k = r + R b is left at
+// rows[r * M + b].
+template <int R, int M, int Dir, class Z, class Load>
+VREK_ALWAYS_INLINE void quarter_passes(const Load& load, Z* rows) {
+    column_pass<R, M, Dir>(load, rows);
+    for (int r = 0; r < R; ++r) row_pass<R, M, Dir>(rows, r);
 }
 
 // One transform (T = double) or a block of lanes, each lane a transform of

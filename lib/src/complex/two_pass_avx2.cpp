@@ -60,19 +60,25 @@ void two_pass_single(const void* in, void* out) {
     double* dst = static_cast<double*>(out);
     with_intermediates<Z4, L + kPageOfRows>([&](Z4* buffer) VREK_INLINE_LAMBDA {
         Z4* rows = rows_apart_from(buffer, in);
-        quarter_passes<R, M, Dir>([&](int j) VREK_INLINE_LAMBDA { return load_unpacked(src + 8 * j); }, rows);
+        column_pass<R, M, Dir>([&](int j) VREK_INLINE_LAMBDA { return load_unpacked(src + 8 * j); }, rows);
         constexpr const QuarterLaneRoots<R, M>& roots = kQuarterLaneRoots<R, M>;
-        for (int g = 0; g < L / 4; ++g) {
-            // Frequencies k = 4g + l sit at rows r = 4g % R + l, column b = 4g / R.
-            const Z4* y = rows + (4 * g % R) * M + 4 * g / R;
-            __m256d re[4], im[4];
-            transpose_lanes4(y[0].r, y[2 * M].r, y[M].r, y[3 * M].r, re);
-            transpose_lanes4(y[0].i, y[2 * M].i, y[M].i, y[3 * M].i, im);
-            // re[l]: quarter kQuarterLaneOrder[l].
-            Z4 x[4] = {{re[0], im[0]}, {re[2], im[2]}, {re[1], im[1]}, {re[3], im[3]}};
-            static_for<3>([&](auto si) VREK_INLINE_LAMBDA { x[si + 1] = twiddle_lanes<Dir>(x[si + 1], roots.re[g][si], roots.im[g][si]); });
-            dft4<Dir>(x[0], x[1], x[2], x[3]);
-            static_for<4>([&](auto q) VREK_INLINE_LAMBDA { store_unpacked(dst + 2 * (4 * g + L * q), x[q]); });
+        // Four rows at a time: the radix-4 step reads them while they are
+        // still in the first-level cache.
+        for (int r0 = 0; r0 < R; r0 += 4) {
+            for (int r = r0; r < r0 + 4; ++r) row_pass<R, M, Dir>(rows, r);
+            for (int b = 0; b < M; ++b) {
+                // Frequencies k = 4g + l sit at rows r = r0 + l, column b.
+                const int g = (b * R + r0) / 4;
+                const Z4* y = rows + r0 * M + b;
+                __m256d re[4], im[4];
+                transpose_lanes4(y[0].r, y[2 * M].r, y[M].r, y[3 * M].r, re);
+                transpose_lanes4(y[0].i, y[2 * M].i, y[M].i, y[3 * M].i, im);
+                // re[l]: quarter kQuarterLaneOrder[l].
+                Z4 x[4] = {{re[0], im[0]}, {re[2], im[2]}, {re[1], im[1]}, {re[3], im[3]}};
+                static_for<3>([&](auto si) VREK_INLINE_LAMBDA { x[si + 1] = twiddle_lanes<Dir>(x[si + 1], roots.re[g][si], roots.im[g][si]); });
+                dft4<Dir>(x[0], x[1], x[2], x[3]);
+                static_for<4>([&](auto q) VREK_INLINE_LAMBDA { store_unpacked(dst + 2 * (4 * g + L * q), x[q]); });
+            }
         }
     });
 }
