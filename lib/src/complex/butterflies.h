@@ -15,6 +15,17 @@ constexpr int kMaxOddRadix = 31;
 
 inline namespace VREK_ISA {
 
+// a + rot90<Dir>(b) and a - rot90<Dir>(b): the packed types (packed_avx2.h)
+// fuse each into a swap and one add-subtract, without the sign flip.
+template <int Dir, class Z>
+VREK_ALWAYS_INLINE Z add_rot90(const Z& a, const Z& b) {
+    return a + rot90<Dir>(b);
+}
+template <int Dir, class Z>
+VREK_ALWAYS_INLINE Z sub_rot90(const Z& a, const Z& b) {
+    return a - rot90<Dir>(b);
+}
+
 struct Bfly2 {
     static constexpr int radix = 2;
     template <int Dir, class Z>
@@ -32,20 +43,20 @@ struct Bfly3 {
         constexpr double half_sqrt3 = 0.86602540378443864676;
         Z t = x[1] + x[2];
         Z m = x[0] - scale(t, 0.5);
-        Z d = rot90<Dir>(scale(x[1] - x[2], half_sqrt3));
+        Z d = scale(x[1] - x[2], half_sqrt3);
         x[0] = x[0] + t;
-        x[1] = m + d;
-        x[2] = m - d;
+        x[1] = add_rot90<Dir>(m, d);
+        x[2] = sub_rot90<Dir>(m, d);
     }
 };
 
 template <int Dir, class Z>
 VREK_ALWAYS_INLINE void dft4(Z& x0, Z& x1, Z& x2, Z& x3) {
-    Z t0 = x0 + x2, t1 = x0 - x2, t2 = x1 + x3, t3 = rot90<Dir>(x1 - x3);
+    Z t0 = x0 + x2, t1 = x0 - x2, t2 = x1 + x3, t3 = x1 - x3;
     x0 = t0 + t2;
     x2 = t0 - t2;
-    x1 = t1 + t3;
-    x3 = t1 - t3;
+    x1 = add_rot90<Dir>(t1, t3);
+    x3 = sub_rot90<Dir>(t1, t3);
 }
 
 struct Bfly4 {
@@ -66,29 +77,31 @@ struct Bfly5 {
         Z s23 = x[2] + x[3], d23 = x[2] - x[3];
         Z a1 = x[0] + scale(s14, c1) + scale(s23, c2);
         Z a2 = x[0] + scale(s14, c2) + scale(s23, c1);
-        Z b1 = rot90<Dir>(scale(d14, s1) + scale(d23, s2));
-        Z b2 = rot90<Dir>(scale(d14, s2) - scale(d23, s1));
+        Z b1 = scale(d14, s1) + scale(d23, s2);
+        Z b2 = scale(d14, s2) - scale(d23, s1);
         x[0] = x[0] + s14 + s23;
-        x[1] = a1 + b1;
-        x[4] = a1 - b1;
-        x[2] = a2 + b2;
-        x[3] = a2 - b2;
+        x[1] = add_rot90<Dir>(a1, b1);
+        x[4] = sub_rot90<Dir>(a1, b1);
+        x[2] = add_rot90<Dir>(a2, b2);
+        x[3] = sub_rot90<Dir>(a2, b2);
     }
 };
 
-// Radix 8 as two radix-4 DFTs after one radix-2 split.
+// Radix 8 as two radix-4 DFTs after one radix-2 split; the odd half's
+// quarter turn of b2 is folded into its first butterflies.
 template <int Dir, class Z>
 VREK_ALWAYS_INLINE void dft8(Z* x) {
     constexpr double r = 0.70710678118654752440;
     Z a0 = x[0] + x[4], a1 = x[1] + x[5], a2 = x[2] + x[6], a3 = x[3] + x[7];
     Z b0 = x[0] - x[4], b1 = x[1] - x[5], b2 = x[2] - x[6], b3 = x[3] - x[7];
-    b1 = scale(b1 + rot90<Dir>(b1), r);
-    b2 = rot90<Dir>(b2);
-    b3 = scale(rot90<Dir>(b3) - b3, r);
+    b1 = scale(add_rot90<Dir>(b1, b1), r);
+    b3 = scale(sub_rot90<Dir>(b3, b3), -r);
     dft4<Dir>(a0, a1, a2, a3);
-    dft4<Dir>(b0, b1, b2, b3);
+    const Z u0 = add_rot90<Dir>(b0, b2), u1 = sub_rot90<Dir>(b0, b2);
+    const Z v0 = b1 + b3, v1 = b1 - b3;
     x[0] = a0, x[2] = a1, x[4] = a2, x[6] = a3;
-    x[1] = b0, x[3] = b1, x[5] = b2, x[7] = b3;
+    x[1] = u0 + v0, x[5] = u0 - v0;
+    x[3] = add_rot90<Dir>(u1, v1), x[7] = sub_rot90<Dir>(u1, v1);
 }
 
 struct Bfly8 {

@@ -32,6 +32,8 @@ inline __m256d fma_sub_add(__m256d a, __m256d b, __m256d c) { return _mm256_fmad
 inline __m128d fma_sub_add(__m128d a, __m128d b, __m128d c) { return _mm_fmaddsub_pd(a, b, c); }
 inline __m256d fma_add_sub(__m256d a, __m256d b, __m256d c) { return _mm256_fmsubadd_pd(a, b, c); }
 inline __m128d fma_add_sub(__m128d a, __m128d b, __m128d c) { return _mm_fmsubadd_pd(a, b, c); }
+inline __m256d sub_add(__m256d a, __m256d b) { return _mm256_addsub_pd(a, b); }
+inline __m128d sub_add(__m128d a, __m128d b) { return _mm_addsub_pd(a, b); }
 inline __m256d xor_bits(__m256d a, __m256d b) { return _mm256_xor_pd(a, b); }
 inline __m128d xor_bits(__m128d a, __m128d b) { return _mm_xor_pd(a, b); }
 
@@ -63,6 +65,23 @@ inline Packed<V> zero_like(const Packed<V>&) {
 template <int Dir, class V>
 inline Packed<V> rot90(const Packed<V>& a) {
     return {xor_bits(swap_parts(a.v), sign_of_part<V, (Dir < 0)>())};
+}
+// a + rot90<Dir>(b): with s the swapped b, a + i b is a - s in the real
+// slots and a + s in the imaginary ones, a - i b the reverse, which has no
+// plain instruction and goes through a fused product with one (exact, so
+// one rounding as in an add, and on the multiply ports, which the
+// butterflies leave idler than the add ports).
+template <int Dir, class V>
+inline Packed<V> add_rot90(const Packed<V>& a, const Packed<V>& b) {
+    const V s = swap_parts(b.v);
+    if constexpr (Dir > 0)
+        return {sub_add(a.v, s)};
+    else
+        return {fma_add_sub(a.v, V{} + 1.0, s)};
+}
+template <int Dir, class V>
+inline Packed<V> sub_rot90(const Packed<V>& a, const Packed<V>& b) {
+    return add_rot90<-Dir>(a, b);
 }
 // a * w (Dir > 0) or a * conj(w), w holding one twiddle per value.
 template <int Dir, class V>
