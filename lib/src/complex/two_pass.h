@@ -22,11 +22,11 @@ namespace vrk::cx {
 // elsewhere.  From 4096 on the quarters no longer stay in the first-level
 // cache, and the Stockham passes are as fast.  The long codelet goes second:
 // its rows are read in order, while the first pass gathers columns from the
-// input; 1024 as 8 x 32 took a sixth less time than 32 x 8, and 16 x 16
-// about a twentieth less than 8 x 32, with a lower rms error on random
-// inputs (1.97e-16 against 2.00e-16); 2048 as 16 x 32 two fifths less than
-// its Stockham passes, each no less accurate on random or tonal inputs.
-// The lanes forms keep four quarters of a lane block: 128 KB at 2048.
+// input; 1024 as 8 x 32 took a sixth less time than 32 x 8, and against
+// 16 x 16 a twentieth less on one core and a fiftieth more on an older
+// one (16 x 16's rms error is lower, 1.97e-16 against 2.00e-16); 2048 as 16 x 32 two fifths less than its Stockham passes,
+// each no less accurate on random or tonal inputs.  The lanes forms keep
+// four quarters of a lane block: 128 KB at 2048.
 struct QuarterSplit {
     int r, m;
 };
@@ -35,7 +35,7 @@ constexpr QuarterSplit quarter_split(int n) {
         case 128: return {4, 8};
         case 256: return {4, 16};
         case 512: return {8, 16};
-        case 1024: return {16, 16};
+        case 1024: return {8, 32};
         case 2048: return {16, 32};
         default: return {0, 0};
     }
