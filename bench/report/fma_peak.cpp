@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "timing.h"
 
@@ -17,22 +18,37 @@ constexpr long kInner = 1 << 16;
 volatile double g_sink;
 
 // 12 independent chains of a*x+b; a slightly below 1 so values stay finite.
+// One body for both widths (a macro: the vector types may only appear
+// inside functions compiled for their instruction set).
+#define VREK_FMA_CHAINS(V, set1, fmadd, add)                                              \
+    V acc[kAccumulators];                                                                 \
+    for (int k = 0; k < kAccumulators; ++k) acc[k] = set1(1.0 + 0.01 * k);                \
+    const V a = set1(0.999999), b = set1(1e-7);                                           \
+    const double t0 = seconds_now();                                                      \
+    for (long r = 0; r < rounds; ++r)                                                     \
+        for (long i = 0; i < kInner; ++i)                                                 \
+            for (int k = 0; k < kAccumulators; ++k) acc[k] = fmadd(acc[k], a, b);         \
+    const double t = seconds_now() - t0;                                                  \
+    V s = acc[0];                                                                         \
+    for (int k = 1; k < kAccumulators; ++k) s = add(s, acc[k]);                           \
+    double out[sizeof(V) / sizeof(double)];                                               \
+    __builtin_memcpy(out, &s, sizeof s);                                                  \
+    double sum = 0;                                                                       \
+    for (double v : out) sum += v;                                                        \
+    g_sink = sum;                                                                         \
+    return t
+
 __attribute__((target("avx2,fma"))) double fma_loop(long rounds) {
-    __m256d acc[kAccumulators];
-    for (int k = 0; k < kAccumulators; ++k) acc[k] = _mm256_set1_pd(1.0 + 0.01 * k);
-    const __m256d a = _mm256_set1_pd(0.999999), b = _mm256_set1_pd(1e-7);
-    const double t0 = seconds_now();
-    for (long r = 0; r < rounds; ++r)
-        for (long i = 0; i < kInner; ++i)
-            for (int k = 0; k < kAccumulators; ++k) acc[k] = _mm256_fmadd_pd(acc[k], a, b);
-    const double t = seconds_now() - t0;
-    __m256d s = acc[0];
-    for (int k = 1; k < kAccumulators; ++k) s = _mm256_add_pd(s, acc[k]);
-    alignas(32) double out[4];
-    _mm256_store_pd(out, s);
-    g_sink = out[0] + out[1] + out[2] + out[3];
-    return t;
+    VREK_FMA_CHAINS(__m256d, _mm256_set1_pd, _mm256_fmadd_pd, _mm256_add_pd);
 }
+
+// Cores with AVX-512 may run it at twice the AVX2 rate (or, split into
+// halves, at the same): the peak is the faster of the two.
+__attribute__((target("avx512f"))) double fma512_loop(long rounds) {
+    VREK_FMA_CHAINS(__m512d, _mm512_set1_pd, _mm512_fmadd_pd, _mm512_add_pd);
+}
+
+#undef VREK_FMA_CHAINS
 
 // Without AVX2/FMA: two scalar-per-lane chains the compiler may vectorise.
 double plain_loop(long rounds) {
@@ -49,25 +65,44 @@ double plain_loop(long rounds) {
     return t;
 }
 
-}  // namespace
-
-Peak measure_fma_peak(double seconds) {
-    const bool fma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    auto loop = fma ? fma_loop : plain_loop;
-    const double flops_per_round = kInner * kAccumulators * (fma ? 8.0 : 2.0);
+// GFLOP/s of loop, which does flops_per_round per round: best of five
+// runs of at least seconds / 5, since noise only ever lowers it.
+double loop_gflops(double (*loop)(long), double flops_per_round, double seconds) {
     long rounds = 1;
     double t = loop(rounds);
     while (t < seconds / 5) {
         rounds *= 2;
         t = loop(rounds);
     }
-    // Best of five: the peak is what the core can do, so noise only lowers it.
     double best = t;
     for (int k = 0; k < 4; ++k) best = std::min(best, loop(rounds));
+    return flops_per_round * rounds / best * 1e-9;
+}
+
+}  // namespace
+
+Peak measure_fma_peak(double seconds) {
     Peak p;
-    p.gflops = flops_per_round * rounds / best * 1e-9;
-    p.method = fma ? "AVX2 FMA, 12 independent 4-wide accumulators"
-                   : "no AVX2/FMA: scalar multiply-add, 12 accumulators";
+    if (!(__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))) {
+        p.gflops = loop_gflops(plain_loop, kInner * kAccumulators * 2.0, seconds);
+        p.method = "no AVX2/FMA: scalar multiply-add, 12 accumulators";
+        return p;
+    }
+    const double avx2 = loop_gflops(fma_loop, kInner * kAccumulators * 8.0, seconds);
+    const double avx512 =
+        __builtin_cpu_supports("avx512f") ? loop_gflops(fma512_loop, kInner * kAccumulators * 16.0, seconds) : 0;
+    char text[160];
+    if (avx512 > avx2 * 1.05) {
+        p.gflops = avx512;
+        std::snprintf(text, sizeof text,
+                      "AVX-512 FMA, 12 independent 8-wide accumulators; AVX2 FMA, the widest vrek uses: %.1f GFLOP/s",
+                      avx2);
+    } else {
+        p.gflops = avx2;
+        std::snprintf(text, sizeof text, "AVX2 FMA, 12 independent 4-wide accumulators%s",
+                      avx512 > 0 ? "; AVX-512 runs no faster" : "");
+    }
+    p.method = text;
     return p;
 }
 

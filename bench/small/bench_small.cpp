@@ -4,7 +4,6 @@
 //
 // Speed: 5 n log2 n flops per complex transform (half that for real input)
 // per second.  Each case shows the better of MEASURE and ESTIMATE plans.
-#include <immintrin.h>
 
 #include <chrono>
 #include <cmath>
@@ -15,6 +14,8 @@
 
 #include <vrek/rvrek.h>
 #include <vrek/vrek.h>
+
+#include "fma_peak.h"
 
 namespace {
 
@@ -40,31 +41,6 @@ double best_seconds(F&& f) {
         if (t < best) best = t;
     }
     return best;
-}
-
-// Twelve independent FMA chains of four doubles: enough to cover the
-// latency on two FMA ports.
-// noipa: the call must not be treated as pure and hoisted out of the timing.
-__attribute__((target("avx2,fma"), noipa)) double fma_loop(long iters) {
-    __m256d acc[12];
-    for (int k = 0; k < 12; ++k) acc[k] = _mm256_set1_pd(1.0 + 1e-3 * k);
-    const __m256d a = _mm256_set1_pd(0.999999), b = _mm256_set1_pd(1e-7);
-    for (long i = 0; i < iters; ++i) {
-#pragma GCC unroll 12
-        for (int k = 0; k < 12; ++k) acc[k] = _mm256_fmadd_pd(acc[k], a, b);
-    }
-    __m256d s = acc[0];
-    for (int k = 1; k < 12; ++k) s = _mm256_add_pd(s, acc[k]);
-    double out[4];
-    _mm256_storeu_pd(out, s);
-    return out[0] + out[1] + out[2] + out[3];
-}
-
-double fma_peak() {
-    const long iters = 2000000;
-    volatile double sink = 0;
-    double t = best_seconds([&] { sink = sink + fma_loop(iters); });
-    return iters * 12.0 * 4 * 2 / t;  // flops per second
 }
 
 double flops(int n, bool real) { return (real ? 2.5 : 5.0) * n * std::log2(static_cast<double>(n)); }
@@ -145,8 +121,9 @@ double complex_error(int n) {
 
 int main(int argc, char** argv) {
     const bool quick = argc > 1 && std::strcmp(argv[1], "-q") == 0;
-    const double peak = fma_peak();
-    std::printf("FMA peak %.1f GFLOP/s\n\n", peak * 1e-9);
+    const report::Peak measured = report::measure_fma_peak(0.5);
+    const double peak = measured.gflops * 1e9;
+    std::printf("FMA peak %.1f GFLOP/s (%s)\n\n", measured.gflops, measured.method.c_str());
     std::printf("%-22s %10s %8s\n", "problem", "GFLOP/s", "% peak");
     const int complex_sizes[] = {16, 64, 256, 1024, 4096, 16384, 100, 1000, 1536, 3000, 10000, 46656};
     for (int n : complex_sizes) {
