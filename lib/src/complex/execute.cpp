@@ -82,10 +82,14 @@ constexpr long long kMaxStreamedLength = 4096;
 
 // Out-of-place, contiguous, far beyond the cache, and split among threads:
 // together they meet the memory's limit, where one thread alone is bound
-// by its arithmetic and would only pay for the extra copy.
+// by its arithmetic and would only pay for the extra copy.  Codelets need
+// four threads for it: on two, 65536 transforms of 64 took about a tenth
+// longer streamed, each core still waiting on its own reads.
+constexpr int kStreamedCodeletThreads = 4;
+
 bool streams_output(const ComplexPlan& p, int howmany, const C* out, Index is, Index os, Index odist,
                     bool in_place) {
-    if (p.threads <= 1 || howmany < 2 || in_place || is != 1 || os != 1 || p.engine->n > kMaxStreamedLength ||
+    if (p.threads <= 1 || (p.engine->whole && p.threads < kStreamedCodeletThreads) || howmany < 2 || in_place || is != 1 || os != 1 || p.engine->n > kMaxStreamedLength ||
         !hints::aligned_for_stream(out))
         return false;
     return hints::worth_streaming(static_cast<double>(howmany) * static_cast<double>(odist) * sizeof(C));
