@@ -10,14 +10,17 @@ namespace vrk::cx {
 namespace {
 
 // Relative cost per point of one pass: a memory term plus the butterfly's
-// arithmetic and twiddle products shared among its R points.
+// arithmetic and twiddle products shared among its R points.  A radix of 8
+// at 19 rather than 21, so that powers of two take eights before fours:
+// 4096 as 8^4 took a seventh less time than as 4^6, 65536 and 262144 a
+// sixth less, 46656 an eighth.
 double pass_cost(long long r) {
     switch (r) {
         case 2: return 10.0;
         case 3: return 14.0;
         case 4: return 13.0;
         case 5: return 20.0;
-        case 8: return 21.0;
+        case 8: return 19.0;
         case 16: return 40.0;
         default: return 12.0 + 2.5 * static_cast<double>(r);
     }
