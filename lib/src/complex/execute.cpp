@@ -197,6 +197,24 @@ inline bool run_whole(const ComplexPlan& p, vrek_complex* in, vrek_complex* out)
     return true;
 }
 
+// A serial codelet plan on contiguous transforms: the loop of run() alone,
+// without the set-up of strided, threaded or scratch-using batches, which
+// cost short transforms a twentieth of their time.
+inline bool run_whole_batch(const ComplexPlan& p, int howmany, const C* in, Index idist, C* out, Index odist) {
+    const CodeletFn whole = p.whole;
+    if (!whole || p.threads > 1) return false;
+    const InputAhead fetch(in, howmany, idist, static_cast<Index>(p.engine->n));
+    if (fetch.ahead == 0) {
+        for (Index t = 0; t < howmany; ++t) whole(in + t * idist, out + t * odist);
+        return true;
+    }
+    for (Index t = 0; t < howmany; ++t) {
+        fetch.before(t);
+        whole(in + t * idist, out + t * odist);
+    }
+    return true;
+}
+
 // Out of line, so that the codelet path keeps no frame of its own.
 [[gnu::noinline]] void run_one_through_batch(vrek_plan plan, vrek_complex* in, vrek_complex* out) {
     const int n = plan->n;
@@ -221,6 +239,7 @@ extern "C" void vrek(vrek_plan plan, int howmany, vrek_complex* in, int istride,
     C* cin = reinterpret_cast<C*>(in);
     C* cout = reinterpret_cast<C*>(out);
     const bool strided = istride != 1 || ostride != 1;
+    if (!strided && run_whole_batch(*p, howmany, cin, idist, cout, odist)) return;
     if (strided && p->unit_only) vrek_die("vrek: plan for unit strides called with strides\n");
     vrk::threads::CallScope call(p->threads);
     // Decided for the whole call, so that every sub-batch stores alike.
