@@ -37,9 +37,9 @@ long long quarter_first_radix(long long n) { return n > 0 && n <= INT_MAX ? quar
 
 CodeletKernels whole_kernels(const Recipe& r) {
     const int n = static_cast<int>(r.params[0]);
-    const bool avx2 = cpu_has_avx2();
-    if (r.name == "twopass") return avx2 ? avx2_two_pass_kernels(n) : base_two_pass_kernels(n);
-    return avx2 ? avx2_codelet_kernels(n) : base_codelet_kernels(n);
+    if (r.name == "twopass")
+        return kernels_for_cpu(base_two_pass_kernels, avx2_two_pass_kernels, avx512vl_two_pass_kernels, n);
+    return kernels_for_cpu(base_codelet_kernels, avx2_codelet_kernels, avx512vl_codelet_kernels, n);
 }
 
 Step* make_whole_step(const CodeletKernels& kernels, int dir) { return make_object<CodeletStep>(kernels, dir); }

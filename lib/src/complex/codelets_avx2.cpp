@@ -8,13 +8,15 @@
 
 // The build compiles this file with -mavx2 -mfma; without them (portable
 // builds, other processors) it falls back to the baseline codelets.
-#if defined(__AVX2__) && defined(__FMA__) && !defined(VREK_PORTABLE_KERNELS)
-#define VREK_ISA isa_avx2
+#include "kernel_build.h"
+
+#if defined(VREK_SIMD_KERNELS)
+#define VREK_ISA VREK_KERNEL_ISA
 #include "kernel_catalog.h"
 #include "packed_avx2.h"
 
 namespace vrk::cx {
-inline namespace isa_avx2 {
+inline namespace VREK_ISA {
 
 namespace {
 
@@ -90,9 +92,9 @@ void codelet_single(const void* in, void* out) {
         dft_single_registers<N, Dir>(src, dst);
 }
 
-}  // namespace isa_avx2
+}  // namespace VREK_ISA
 
-CodeletKernels avx2_codelet_kernels(int n) { return codelet_catalog(n); }
+CodeletKernels VREK_KERNEL_ENTRY(codelet_kernels)(int n) { return codelet_catalog(n); }
 
 }  // namespace vrk::cx
 
@@ -101,7 +103,7 @@ CodeletKernels avx2_codelet_kernels(int n) { return codelet_catalog(n); }
 #include "kernel_table.h"
 
 namespace vrk::cx {
-CodeletKernels avx2_codelet_kernels(int n) { return base_codelet_kernels(n); }
+CodeletKernels VREK_KERNEL_ENTRY(codelet_kernels)(int n) { return base_codelet_kernels(n); }
 }  // namespace vrk::cx
 
 #endif

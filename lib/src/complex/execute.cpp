@@ -57,7 +57,7 @@ void run_block(const Engine& e, GatherFn gather, ScatterFn scatter, const C* in,
 }
 
 const LaneMoves& lane_moves() {
-    static const LaneMoves moves = cpu_has_avx2() ? avx2_lane_moves() : base_lane_moves();
+    static const LaneMoves moves = kernels_for_cpu(base_lane_moves, avx2_lane_moves, avx512vl_lane_moves);
     return moves;
 }
 

@@ -48,13 +48,30 @@ CodeletKernels avx2_two_pass_kernels(int n);
 LaneMoves base_lane_moves();
 LaneMoves avx2_lane_moves();
 PassKernels avx2_pass_kernels(int radix);
+// The same kernels built again with AVX-512VL (kernel_build.h).
+CodeletKernels avx512vl_codelet_kernels(int n);
+CodeletKernels avx512vl_two_pass_kernels(int n);
+LaneMoves avx512vl_lane_moves();
+PassKernels avx512vl_pass_kernels(int radix);
+bool avx512vl_kernels_built();
 
 // True when the build holds the AVX2/FMA kernels (kernels_avx2.cpp compiled
 // for that instruction set).
 bool avx2_kernels_built();
 // True when the AVX2/FMA kernels run: built, and the processor has them.
 bool cpu_has_avx2();
-// The kernel family plans run on, for plan descriptions: "avx2-fma" or "portable".
+// True when their AVX-512VL build runs instead: built, and the processor
+// (and its operating system) has AVX-512 F, VL and DQ.
+bool cpu_has_avx512vl();
+
+// The kernels of a table for the build that runs here.
+template <class Table, class... Args>
+Table kernels_for_cpu(Table (*base)(Args...), Table (*avx2)(Args...), Table (*avx512vl)(Args...), Args... args) {
+    if (cpu_has_avx512vl()) return avx512vl(args...);
+    return cpu_has_avx2() ? avx2(args...) : base(args...);
+}
+// The kernel family plans run on, for plan descriptions: "avx2-fma",
+// "avx2-fma+avx512vl" or "portable".
 const char* kernel_family();
 
 }  // namespace vrk::cx

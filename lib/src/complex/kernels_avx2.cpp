@@ -1,22 +1,23 @@
 // The AVX2/FMA kernels, chosen at run time on processors that have them.
 // One transform runs on packed complex pairs (two consecutive elements in
 // one register); batches run four transforms per register.  Everything this
-// file instantiates lives in the inline namespace isa_avx2, apart from the
-// baseline code.  The build compiles this file alone with -mavx2 -mfma;
+// file instantiates lives in the inline namespace of its build
+// (kernel_build.h), apart from the baseline code.  The build compiles this file alone with -mavx2 -mfma;
 // without them (portable builds, other processors) it falls back to the
 // baseline kernels.
 #include <cstddef>
 
-#if defined(__AVX2__) && defined(__FMA__) && !defined(VREK_PORTABLE_KERNELS)
+#include "kernel_build.h"
+
+#if defined(VREK_SIMD_KERNELS)
 #include <immintrin.h>
-#define VREK_HAVE_AVX2_KERNELS 1
-#define VREK_ISA isa_avx2
+#define VREK_ISA VREK_KERNEL_ISA
 #include "kernel_catalog.h"
 #include "packed_avx2.h"
 #include "pointwise.h"
 
 namespace vrk::cx {
-inline namespace isa_avx2 {
+inline namespace VREK_ISA {
 
 // Last pass (ido == 1): no twiddles; two butterflies k, k+1 per register,
 // whose outputs are neighbours.
@@ -125,18 +126,18 @@ void scale_pairs(C* x, double s, std::size_t n) {
     if (k < n) scale_array(x + k, s, n - k);
 }
 
-}  // namespace isa_avx2
+}  // namespace VREK_ISA
 
-PassKernels avx2_pass_kernels(int radix) { return kernel_catalog(radix); }
+PassKernels VREK_KERNEL_ENTRY(pass_kernels)(int radix) { return kernel_catalog(radix); }
 
-PointwiseOps avx2_pointwise_ops() {
+PointwiseOps VREK_KERNEL_ENTRY(pointwise_ops)() {
     return {{{mul_pairs<false, false>, mul_pairs<false, true>}, {mul_pairs<true, false>, mul_pairs<true, true>}},
             scale_pairs};
 }
 
-LaneMoves avx2_lane_moves() { return {gather_lanes<V2>, gather4, scatter_lanes<V2>, scatter4}; }
+LaneMoves VREK_KERNEL_ENTRY(lane_moves)() { return {gather_lanes<V2>, gather4, scatter_lanes<V2>, scatter4}; }
 
-bool avx2_kernels_built() { return true; }
+bool VREK_KERNEL_ENTRY(kernels_built)() { return true; }
 
 }  // namespace vrk::cx
 
@@ -146,10 +147,10 @@ bool avx2_kernels_built() { return true; }
 #include "pointwise.h"
 
 namespace vrk::cx {
-PassKernels avx2_pass_kernels(int radix) { return base_pass_kernels(radix); }
-LaneMoves avx2_lane_moves() { return base_lane_moves(); }
-PointwiseOps avx2_pointwise_ops() { return base_pointwise_ops(); }
-bool avx2_kernels_built() { return false; }
+PassKernels VREK_KERNEL_ENTRY(pass_kernels)(int radix) { return base_pass_kernels(radix); }
+LaneMoves VREK_KERNEL_ENTRY(lane_moves)() { return base_lane_moves(); }
+PointwiseOps VREK_KERNEL_ENTRY(pointwise_ops)() { return base_pointwise_ops(); }
+bool VREK_KERNEL_ENTRY(kernels_built)() { return false; }
 }  // namespace vrk::cx
 
 #endif

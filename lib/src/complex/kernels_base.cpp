@@ -37,10 +37,23 @@ bool cpu_has_avx2() {
 #endif
 }
 
-const char* kernel_family() { return cpu_has_avx2() ? "avx2-fma" : "portable"; }
+bool cpu_has_avx512vl() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(VREK_PORTABLE_KERNELS)
+    static const bool has = cpu_has_avx2() && avx512vl_kernels_built() && __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+    return has;
+#else
+    return false;
+#endif
+}
+
+const char* kernel_family() {
+    if (cpu_has_avx512vl()) return "avx2-fma+avx512vl";
+    return cpu_has_avx2() ? "avx2-fma" : "portable";
+}
 
 const PointwiseOps& pointwise_ops() {
-    static const PointwiseOps ops = cpu_has_avx2() ? avx2_pointwise_ops() : base_pointwise_ops();
+    static const PointwiseOps ops = kernels_for_cpu(base_pointwise_ops, avx2_pointwise_ops, avx512vl_pointwise_ops);
     return ops;
 }
 

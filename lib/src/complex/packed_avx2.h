@@ -2,7 +2,7 @@
 // one transform in a 256-bit register (Z2), or one in a 128-bit register
 // (Z1), with the operations the butterflies use.  One template serves both
 // widths; the per-width shuffles sit in the overloads below.  Included only
-// by files compiled for AVX2/FMA, inside their isa_avx2 namespace.
+// by files compiled for AVX2/FMA, inside their VREK_ISA namespace.
 #pragma once
 
 #include <immintrin.h>
@@ -10,7 +10,7 @@
 #include "cplx.h"
 
 namespace vrk::cx {
-inline namespace isa_avx2 {
+inline namespace VREK_ISA {
 
 // Values [r0 i0 r1 i1] (V = V4, an __m256d) or [r i] (V = V2, an __m128d).
 template <class V>
@@ -113,5 +113,5 @@ inline Z1 twiddle(const Z1& a, const C& w) {
     return twiddle_pairs<Dir>(a, _mm_setr_pd(w.r, w.i));
 }
 
-}  // namespace isa_avx2
+}  // namespace VREK_ISA
 }  // namespace vrk::cx

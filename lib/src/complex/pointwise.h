@@ -20,6 +20,7 @@ struct PointwiseOps {
 
 PointwiseOps base_pointwise_ops();
 PointwiseOps avx2_pointwise_ops();
+PointwiseOps avx512vl_pointwise_ops();
 
 // The table of the processor's instruction set.
 const PointwiseOps& pointwise_ops();

@@ -3,7 +3,7 @@
 // loads and stores that the radix-4 step over the quarters of two_pass.h
 // needs, shared by the
 // complex kernel and the real line kernels built on it.  Included only by
-// files compiled for AVX2/FMA, inside their isa_avx2 namespace.
+// files compiled for AVX2/FMA, inside their VREK_ISA namespace.
 #pragma once
 
 #include <immintrin.h>
@@ -11,7 +11,7 @@
 #include "cplx.h"
 
 namespace vrk::cx {
-inline namespace isa_avx2 {
+inline namespace VREK_ISA {
 
 using Z4 = cplx<V4>;
 
@@ -46,5 +46,5 @@ VREK_ALWAYS_INLINE void store_unpacked(double* p, const Z4& z) {
     _mm256_storeu_pd(p + 4, _mm256_unpackhi_pd(z.r, z.i));
 }
 
-}  // namespace isa_avx2
+}  // namespace VREK_ISA
 }  // namespace vrk::cx

@@ -60,7 +60,7 @@ Step* make_radix_step(int radix, long long n, long long l1, int dir, const RootT
         p.cs.resize(static_cast<std::size_t>(radix));
         for (long long m = 0; m < radix; ++m) p.cs[m] = roots.at(m * (n / radix));
     });
-    PassKernels kernels = cpu_has_avx2() ? avx2_pass_kernels(radix) : base_pass_kernels(radix);
+    PassKernels kernels = kernels_for_cpu(base_pass_kernels, avx2_pass_kernels, avx512vl_pass_kernels, radix);
     return make_object<PassStep>(kernels, radix, ido, l1, dir, t);
 }
 

@@ -8,15 +8,17 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__AVX2__) && defined(__FMA__) && !defined(VREK_PORTABLE_KERNELS)
-#define VREK_ISA isa_avx2
+#include "kernel_build.h"
+
+#if defined(VREK_SIMD_KERNELS)
+#define VREK_ISA VREK_KERNEL_ISA
 #include <immintrin.h>
 
 #include "quarter_lanes_avx2.h"
 #include "two_pass.h"
 
 namespace vrk::cx {
-inline namespace isa_avx2 {
+inline namespace VREK_ISA {
 
 // Not in an anonymous namespace: the templates below use it.
 inline constexpr int kQuarterLaneOrder[4] = {0, 2, 1, 3};
@@ -83,9 +85,9 @@ void two_pass_single(const void* in, void* out) {
     });
 }
 
-}  // namespace isa_avx2
+}  // namespace VREK_ISA
 
-CodeletKernels avx2_two_pass_kernels(int n) { return two_pass_catalog(n); }
+CodeletKernels VREK_KERNEL_ENTRY(two_pass_kernels)(int n) { return two_pass_catalog(n); }
 
 }  // namespace vrk::cx
 
@@ -94,7 +96,7 @@ CodeletKernels avx2_two_pass_kernels(int n) { return two_pass_catalog(n); }
 #include "kernel_table.h"
 
 namespace vrk::cx {
-CodeletKernels avx2_two_pass_kernels(int n) { return base_two_pass_kernels(n); }
+CodeletKernels VREK_KERNEL_ENTRY(two_pass_kernels)(int n) { return base_two_pass_kernels(n); }
 }  // namespace vrk::cx
 
 #endif

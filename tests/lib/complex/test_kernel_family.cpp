@@ -32,17 +32,20 @@ TEST(KernelFamily, EveryPlanDescriptionNamesIt) {
 }
 
 // On x86 the build compiles the AVX2 kernels unless asked for portable ones,
-// so a processor with AVX2 and FMA runs them.
+// so a processor with AVX2 and FMA runs them, and their AVX-512VL build
+// where it was compiled and the processor has AVX-512 F, VL and DQ.
 TEST(KernelFamily, FollowsTheBuildAndTheProcessor) {
 #if defined(VREK_PORTABLE_KERNELS)
     EXPECT_FALSE(vrk::cx::avx2_kernels_built());
+    EXPECT_FALSE(vrk::cx::avx512vl_kernels_built());
     EXPECT_STREQ(vrk::cx::kernel_family(), "portable");
 #elif defined(__x86_64__) || defined(__i386__)
     EXPECT_TRUE(vrk::cx::avx2_kernels_built());
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-        EXPECT_STREQ(vrk::cx::kernel_family(), "avx2-fma");
-    else
-        EXPECT_STREQ(vrk::cx::kernel_family(), "portable");
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    const bool avx512vl = avx2 && vrk::cx::avx512vl_kernels_built() && __builtin_cpu_supports("avx512f") &&
+                          __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+    EXPECT_EQ(vrk::cx::cpu_has_avx512vl(), avx512vl);
+    EXPECT_STREQ(vrk::cx::kernel_family(), avx512vl ? "avx2-fma+avx512vl" : avx2 ? "avx2-fma" : "portable");
 #endif
 }
 
