@@ -20,5 +20,9 @@ constexpr std::int64_t kMaxScalarLine = 32;
 // The kernel of a line of n reals in direction dir; null where n has none
 // or the processor lacks the instructions it needs.
 LineFn line_kernel(std::int64_t n, int dir);
+// The same from each build of the vector kernels (complex/kernel_build.h),
+// whatever the processor.
+LineFn avx2_line_kernel(std::int64_t n, int dir);
+LineFn avx512vl_line_kernel(std::int64_t n, int dir);
 
 }  // namespace vrk::real

@@ -17,8 +17,10 @@
 
 #include <vrek/vrek.h>
 
-#if defined(__AVX2__) && defined(__FMA__) && !defined(VREK_PORTABLE_KERNELS)
-#define VREK_ISA isa_avx2
+#include "complex/kernel_build.h"
+
+#if defined(VREK_SIMD_KERNELS)
+#define VREK_ISA VREK_KERNEL_ISA
 #include <immintrin.h>
 
 #include "complex/packed_avx2.h"
@@ -332,8 +334,7 @@ LineFn kernel_of(int dir) {
 
 }  // namespace
 
-LineFn line_kernel(std::int64_t n, int dir) {
-    if (!cx::cpu_has_avx2()) return nullptr;
+LineFn VREK_KERNEL_ENTRY(line_kernel)(std::int64_t n, int dir) {
     if (n <= 2 * kMaxShortHalf) return short_kernel(n, dir);
     switch (n) {
         case 64: return kernel_of<8>(dir);
@@ -352,7 +353,7 @@ LineFn line_kernel(std::int64_t n, int dir) {
 #else
 
 namespace vrk::real {
-LineFn line_kernel(std::int64_t, int) { return nullptr; }
+LineFn VREK_KERNEL_ENTRY(line_kernel)(std::int64_t, int) { return nullptr; }
 }  // namespace vrk::real
 
 #endif

@@ -22,6 +22,11 @@ void (*rvrek_plan_hook)(rvrek_plan plan) = nullptr;
 
 namespace vrk::real {
 
+LineFn line_kernel(std::int64_t n, int dir) {
+    if (LineFn wide = cx::cpu_has_avx512vl() ? avx512vl_line_kernel(n, dir) : nullptr) return wide;
+    return cx::cpu_has_avx2() ? avx2_line_kernel(n, dir) : nullptr;
+}
+
 namespace {
 
 constexpr const char* kWisdomKind = "real";
