@@ -18,12 +18,16 @@ inline double* dp(C* p) { return reinterpret_cast<double*>(p); }
 // rows of a group lie a page or more apart, beyond the hardware prefetcher.
 constexpr std::ptrdiff_t kAhead = 24;
 
+// One cache line into all levels.  Not _mm_prefetch: the compiler counts a
+// loop of prefetches and nothing else as dead code and deletes it.
+inline void prefetch_line(const C* p) { asm volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(p))); }
+
 // The cache lines of one row of a group: b of them on unit strides.
 void prefetch_row(const C* p, std::ptrdiff_t col_stride, int b) {
     if (col_stride == 1) {
-        for (int c = 0; c < b; ++c) _mm_prefetch(reinterpret_cast<const char*>(p + 4 * c), _MM_HINT_T0);
+        for (int c = 0; c < b; ++c) prefetch_line(p + 4 * c);
     } else {
-        for (int e = 0; e < 4 * b; ++e) _mm_prefetch(reinterpret_cast<const char*>(p + e * col_stride), _MM_HINT_T0);
+        for (int e = 0; e < 4 * b; ++e) prefetch_line(p + e * col_stride);
     }
 }
 
