@@ -14,18 +14,17 @@ namespace {
 inline const double* dp(const C* p) { return reinterpret_cast<const double*>(p); }
 inline double* dp(C* p) { return reinterpret_cast<double*>(p); }
 
-// Rows this far ahead are fetched while the current one is moved: the
-// rows of a group lie a page or more apart, beyond the hardware prefetcher.
-constexpr std::ptrdiff_t kAhead = 24;
-
 // One cache line into all levels.  Not _mm_prefetch: the compiler counts a
 // loop of prefetches and nothing else as dead code and deletes it.
 inline void prefetch_line(const C* p) { asm volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(p))); }
 
-// The cache lines of one row of a group: b of them on unit strides.
+// The cache lines of one row of a group, b blocks wide: on unit strides
+// one per block and the row's last element, for rows that do not start on
+// a line (an array from malloc starts 16 bytes into one).
 void prefetch_row(const C* p, std::ptrdiff_t col_stride, int b) {
     if (col_stride == 1) {
         for (int c = 0; c < b; ++c) prefetch_line(p + 4 * c);
+        prefetch_line(p + 4 * b - 1);
     } else {
         for (int e = 0; e < 4 * b; ++e) prefetch_line(p + e * col_stride);
     }
@@ -34,10 +33,10 @@ void prefetch_row(const C* p, std::ptrdiff_t col_stride, int b) {
 }  // namespace
 
 void gather_group_avx2(const C* data, std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, int b,
-                       std::ptrdiff_t rows, cplx<V4>* blocks, std::ptrdiff_t block_dist) {
+                       std::ptrdiff_t rows, cplx<V4>* blocks, std::ptrdiff_t block_dist, std::ptrdiff_t ahead) {
     for (std::ptrdiff_t j = 0; j < rows; ++j) {
         const C* row = data + j * row_stride;
-        if (j + kAhead < rows) prefetch_row(row + kAhead * row_stride, col_stride, b);
+        if (ahead > 0 && j + ahead < rows) prefetch_row(row + ahead * row_stride, col_stride, b);
         for (int c = 0; c < b; ++c) {
             const C* p = row + 4 * c * col_stride;
             __m256d lo = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(dp(p))), _mm_loadu_pd(dp(p + col_stride)), 1);
@@ -54,7 +53,6 @@ void scatter_group_avx2(const cplx<V4>* blocks, std::ptrdiff_t block_dist, int b
                         std::ptrdiff_t row_stride, std::ptrdiff_t col_stride) {
     for (std::ptrdiff_t j = 0; j < rows; ++j) {
         C* row = data + j * row_stride;
-        if (j + kAhead < rows) prefetch_row(row + kAhead * row_stride, col_stride, b);
         for (int c = 0; c < b; ++c) {
             const cplx<V4>& v = blocks[c * block_dist + j];
             __m256d re = _mm256_permute4x64_pd(v.r, 0xD8), im = _mm256_permute4x64_pd(v.i, 0xD8);

@@ -44,9 +44,12 @@ using TwiddleRowsFn = void (*)(const cplx<V4>* block, const cplx<V4>* near, cons
 
 // A group of 4 b columns (b blocks of four lanes) between strided data and
 // blocks: lane l of blocks[c * block_dist + j] is element j of column
-// 4c + l, at data[j * row_stride + (4c + l) * col_stride].
+// 4c + l, at data[j * row_stride + (4c + l) * col_stride].  The gather asks
+// for the row `ahead` rows on while it moves one (none when 0), where the
+// instruction set has a prefetch.
 using GatherGroupFn = void (*)(const C* data, std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, int b,
-                               std::ptrdiff_t rows, cplx<V4>* blocks, std::ptrdiff_t block_dist);
+                               std::ptrdiff_t rows, cplx<V4>* blocks, std::ptrdiff_t block_dist,
+                               std::ptrdiff_t ahead);
 using ScatterGroupFn = void (*)(const cplx<V4>* blocks, std::ptrdiff_t block_dist, int b, std::ptrdiff_t rows,
                                 C* data, std::ptrdiff_t row_stride, std::ptrdiff_t col_stride);
 
@@ -136,7 +139,7 @@ void twiddle_rows(const cplx<V4>* block, const cplx<V4>* near, const cplx<V4>* f
 
 template <class = void>
 void gather_group(const C* data, std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, int b, std::ptrdiff_t rows,
-                  cplx<V4>* blocks, std::ptrdiff_t block_dist) {
+                  cplx<V4>* blocks, std::ptrdiff_t block_dist, std::ptrdiff_t /*ahead*/) {
     for (std::ptrdiff_t j = 0; j < rows; ++j)
         for (int c = 0; c < b; ++c) {
             cplx<V4>& v = blocks[c * block_dist + j];

@@ -9,6 +9,7 @@
 #include "fourstep.h"
 #include "fourstep_kernels.h"
 #include "kernel_table.h"
+#include "memory_hints.h"
 #include "roots.h"
 #include "shared_tables.h"
 #include "step_factory.h"
@@ -19,6 +20,13 @@ namespace vrk::cx {
 namespace {
 
 constexpr std::size_t kAlign = 64;
+
+// Rows a gather asks for ahead of the one it moves: a group's rows lie a
+// page or more apart, beyond the hardware prefetcher.  Only for data that
+// does not stay in the last-level cache: there the prefetches cost more
+// than they save (2^19, 16 MB in and out, a twentieth slower with them;
+// 2^20 and 2^22 a seventh faster).
+constexpr std::ptrdiff_t kGatherAhead = 24;
 
 std::size_t round_up(std::size_t bytes) { return (bytes + kAlign - 1) / kAlign * kAlign; }
 
@@ -147,6 +155,7 @@ public:
         near_bytes_ = round_up((std::size_t{1} << qbits_) * lane);
         far_bytes_ = round_up(static_cast<std::size_t>(far_count_) * lane);
         stage_bytes_ = round_up(static_cast<std::size_t>(n2_) * lane);
+        ahead_ = hints::worth_streaming(2.0 * static_cast<double>(n) * sizeof(C)) ? kGatherAhead : 0;
         // Only the in-place form stages rows, so out of place a worker's
         // area ends before the stage.
         apart_bytes_ = block_bytes_ + sub_bytes_ + near_bytes_ + far_bytes_;
@@ -174,7 +183,7 @@ public:
         // and hand row j (with its row of A in rows[(j - j0) n2 ..]) to put.
         auto columns = [&](const Worker& wk, std::ptrdiff_t j0, int count, C* rows, std::ptrdiff_t row_dist,
                            std::ptrdiff_t col_stride, bool staged, auto&& put) {
-            k.gather_group(in + j0 * is, n1 * is, is, count, n2, wk.block, span);
+            k.gather_group(in + j0 * is, n1 * is, is, count, n2, wk.block, span, ahead_);
             for (int c = 0; c < count; ++c) {
                 const std::ptrdiff_t j = j0 + 4 * c;
                 const cplx<V4>* res = sub2_.execute_between(wk.block + c * span, wk.sub);
@@ -207,7 +216,7 @@ public:
                 columns(wk, 4 * u0, count, out, n2 * os, os, false, no_put);
             });
             for_groups(0, n2 / 4, base, apart_bytes_, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
-                k.gather_group(out + 4 * u0 * os, n2 * os, os, count, n1, wk.block, span);
+                k.gather_group(out + 4 * u0 * os, n2 * os, os, count, n1, wk.block, span, ahead_);
                 transform_out(wk, 4 * u0, count);
             });
             return;
@@ -231,7 +240,7 @@ public:
         });
         for_groups(0, n2 / 4, base, worker_bytes_, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
             const std::ptrdiff_t k0 = 4 * u0;
-            k.gather_group(area + k0, n2, 1, count, h, wk.block, span);
+            k.gather_group(area + k0, n2, 1, count, h, wk.block, span, ahead_);
             for (std::ptrdiff_t j = h; j < n1; ++j)
                 for (int c = 0; c < count; ++c) {
                     long long index;
@@ -337,6 +346,7 @@ private:
     std::size_t sub_elems_;
     std::ptrdiff_t longest_;
     int blocks_;
+    std::ptrdiff_t ahead_;
     std::size_t block_bytes_, sub_bytes_, near_bytes_, far_bytes_, stage_bytes_, apart_bytes_, worker_bytes_;
 };
 
