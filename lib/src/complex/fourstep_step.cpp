@@ -138,24 +138,28 @@ public:
         const std::size_t lane = sizeof(cplx<V4>);
         const std::size_t longest = static_cast<std::size_t>(n1_ > n2_ ? n1_ : n2_);
         sub_elems_ = sub1_.scratch > sub2_.scratch ? sub1_.scratch : sub2_.scratch;
-        // Groups of up to eight blocks of four columns, as many as keep the
-        // blocks of one group within half a megabyte: the longer runs along
-        // each row that the gathers then read outweigh the blocks' spilling
-        // from the second-level cache (2^20 a fourteenth faster, 2^22 a
-        // fifth, than within a quarter); and few enough that every thread
-        // has four groups of the shorter pass to take, so that a thread
-        // that falls behind holds up the others by a quarter of its share
-        // at most.  The arithmetic of a column does not depend on its group.
+        // Groups of blocks of four columns.  Data that stays in the
+        // last-level cache: up to eight blocks, as many as keep the blocks
+        // of one group within half a megabyte; the longer runs along each
+        // row that the gathers then read outweigh the blocks' spilling
+        // from the second-level cache.  Beyond it, where the gathers fetch
+        // their rows ahead, twelve blocks whatever the length: each visit
+        // of a row's page then brings twelve lines (2^21 and 2^22 a twelfth
+        // faster than eight, a sixth than four; 2^20 a fortieth than
+        // eight).  Few enough, either way, that every thread has four
+        // groups of the shorter pass to take, so that a thread that falls
+        // behind holds up the others by a quarter of its share at most.
+        // The arithmetic of a column does not depend on its group.
         longest_ = static_cast<std::ptrdiff_t>(longest);
+        ahead_ = hints::worth_streaming(2.0 * static_cast<double>(n) * sizeof(C)) ? kGatherAhead : 0;
         const long long per_thread = n2_ / 4 / (4LL * threads_);
-        blocks_ = static_cast<int>(
-            std::clamp<long long>(std::min(8192 / static_cast<long long>(longest), per_thread), 1, 8));
+        const long long wanted = ahead_ > 0 ? 12 : std::min(8192 / static_cast<long long>(longest), 8LL);
+        blocks_ = static_cast<int>(std::clamp<long long>(std::min(wanted, per_thread), 1, 12));
         block_bytes_ = round_up(longest * lane * static_cast<std::size_t>(blocks_));
         sub_bytes_ = round_up((sub_elems_ > 0 ? sub_elems_ : 1) * lane);
         near_bytes_ = round_up((std::size_t{1} << qbits_) * lane);
         far_bytes_ = round_up(static_cast<std::size_t>(far_count_) * lane);
         stage_bytes_ = round_up(static_cast<std::size_t>(n2_) * lane);
-        ahead_ = hints::worth_streaming(2.0 * static_cast<double>(n) * sizeof(C)) ? kGatherAhead : 0;
         // Only the in-place form stages rows, so out of place a worker's
         // area ends before the stage.
         apart_bytes_ = block_bytes_ + sub_bytes_ + near_bytes_ + far_bytes_;
