@@ -1,5 +1,6 @@
 // The large-transform loops compiled for AVX2/FMA, chosen at run time.
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__AVX2__) && defined(__FMA__) && !defined(VREK_PORTABLE_KERNELS)
 #include <immintrin.h>
@@ -71,10 +72,35 @@ void scatter_group_avx2(const cplx<V4>* blocks, std::ptrdiff_t block_dist, int b
     }
 }
 
+// Streaming the rows of A saves reading each line before it is written
+// over, for an A that leaves the cache before pass 2 reads it anyway.
+void twiddle_rows_avx2(const cplx<V4>* block, const cplx<V4>* near, const cplx<V4>* far, int qbits,
+                       std::ptrdiff_t count, C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride, bool stream) {
+    if (!stream || col_stride != 1 || (reinterpret_cast<std::uintptr_t>(dst) & 15) != 0) {
+        twiddle_rows(block, near, far, qbits, count, dst, row_dist, col_stride, false);
+        return;
+    }
+    const std::ptrdiff_t mask = (std::ptrdiff_t{1} << qbits) - 1;
+    double* d0 = dp(dst);
+    double* d1 = dp(dst + row_dist);
+    double* d2 = dp(dst + 2 * row_dist);
+    double* d3 = dp(dst + 3 * row_dist);
+    for (std::ptrdiff_t k = 0; k < count; ++k) {
+        const cplx<V4> v = mul4(block[k], mul4(near[k & mask], far[k >> qbits]));
+        // (r0 i0 r2 i2) and (r1 i1 r3 i3)
+        const __m256d even = _mm256_unpacklo_pd(v.r, v.i), odd = _mm256_unpackhi_pd(v.r, v.i);
+        _mm_stream_pd(d0 + 2 * k, _mm256_castpd256_pd128(even));
+        _mm_stream_pd(d1 + 2 * k, _mm256_castpd256_pd128(odd));
+        _mm_stream_pd(d2 + 2 * k, _mm256_extractf128_pd(even, 1));
+        _mm_stream_pd(d3 + 2 * k, _mm256_extractf128_pd(odd, 1));
+    }
+    _mm_sfence();
+}
+
 }  // namespace isa_avx2
 
 FourStepKernels avx2_fourstep_kernels() {
-    return {group_twiddles<true>, twiddle_rows<>, gather_group_avx2, scatter_group_avx2};
+    return {group_twiddles<true>, twiddle_rows_avx2, gather_group_avx2, scatter_group_avx2};
 }
 
 }  // namespace vrk::cx

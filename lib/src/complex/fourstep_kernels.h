@@ -38,9 +38,12 @@ struct GroupTwiddles {
 using GroupTwiddleFn = void (*)(const GroupTwiddles& g);
 
 // dst[l * row_dist + k * col_stride] = lane l of block[k] * near[k & mask] * far[k >> qbits],
-// k < count: the twiddled columns of a group written as four rows.
+// k < count: the twiddled columns of a group written as four rows.  With
+// `stream`, by streaming stores where the instruction set has them and dst
+// allows (then fenced before the return).
 using TwiddleRowsFn = void (*)(const cplx<V4>* block, const cplx<V4>* near, const cplx<V4>* far, int qbits,
-                               std::ptrdiff_t count, C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride);
+                               std::ptrdiff_t count, C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride,
+                               bool stream);
 
 // A group of 4 b columns (b blocks of four lanes) between strided data and
 // blocks: lane l of blocks[c * block_dist + j] is element j of column
@@ -128,7 +131,7 @@ inline cplx<V4> mul4(const cplx<V4>& a, const cplx<V4>& b) {
 
 template <class = void>
 void twiddle_rows(const cplx<V4>* block, const cplx<V4>* near, const cplx<V4>* far, int qbits, std::ptrdiff_t count,
-                  C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride) {
+                  C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride, bool /*stream*/) {
     const std::ptrdiff_t mask = (std::ptrdiff_t{1} << qbits) - 1;
     for (std::ptrdiff_t k = 0; k < count; ++k) {
         const cplx<V4> v = mul4(block[k], mul4(near[k & mask], far[k >> qbits]));

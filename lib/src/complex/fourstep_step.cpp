@@ -152,6 +152,12 @@ public:
         // The arithmetic of a column does not depend on its group.
         longest_ = static_cast<std::ptrdiff_t>(longest);
         ahead_ = hints::worth_streaming(2.0 * static_cast<double>(n) * sizeof(C)) ? kGatherAhead : 0;
+        // Pass 1 streams the rows of A when A alone outgrows the cache
+        // share: pass 2 then reads it from memory whatever the stores did,
+        // and a streaming store does not first read the line it replaces
+        // (2^21 and 2^22 a twelfth and a twentieth faster).  An A that fits
+        // is better left in the cache (2^20 a fortieth slower streamed).
+        stream_rows_ = hints::worth_streaming(static_cast<double>(n) * sizeof(C));
         const long long per_thread = n2_ / 4 / (4LL * threads_);
         const long long wanted = ahead_ > 0 ? 12 : std::min(8192 / static_cast<long long>(longest), 8LL);
         blocks_ = static_cast<int>(std::clamp<long long>(std::min(wanted, per_thread), 1, 12));
@@ -193,7 +199,7 @@ public:
                 const cplx<V4>* res = sub2_.execute_between(wk.block + c * span, wk.sub);
                 k.group_twiddles({&split_, j, qbits_, far_count_, dir_, wk.near, wk.far});
                 C* dst = staged ? reinterpret_cast<C*>(wk.stage) : rows + j * row_dist;
-                k.twiddle_rows(res, wk.near, wk.far, qbits_, n2, dst, row_dist, col_stride);
+                k.twiddle_rows(res, wk.near, wk.far, qbits_, n2, dst, row_dist, col_stride, stream_rows_ && !staged);
                 if (staged)
                     for (int l = 0; l < 4; ++l) put(j + l, dst + l * n2);
             }
@@ -351,6 +357,7 @@ private:
     std::ptrdiff_t longest_;
     int blocks_;
     std::ptrdiff_t ahead_;
+    bool stream_rows_;
     std::size_t block_bytes_, sub_bytes_, near_bytes_, far_bytes_, stage_bytes_, apart_bytes_, worker_bytes_;
 };
 
