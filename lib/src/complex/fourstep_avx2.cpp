@@ -1,4 +1,5 @@
 // The large-transform loops compiled for AVX2/FMA, chosen at run time.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -51,9 +52,10 @@ void gather_group_avx2(const C* data, std::ptrdiff_t row_stride, std::ptrdiff_t 
 }
 
 void scatter_group_avx2(const cplx<V4>* blocks, std::ptrdiff_t block_dist, int b, std::ptrdiff_t rows, C* data,
-                        std::ptrdiff_t row_stride, std::ptrdiff_t col_stride) {
+                        std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, const C* next, int next_b) {
     for (std::ptrdiff_t j = 0; j < rows; ++j) {
         C* row = data + j * row_stride;
+        if (next) prefetch_row(next + j * row_stride, col_stride, next_b);
         for (int c = 0; c < b; ++c) {
             const cplx<V4>& v = blocks[c * block_dist + j];
             __m256d re = _mm256_permute4x64_pd(v.r, 0xD8), im = _mm256_permute4x64_pd(v.i, 0xD8);
@@ -75,26 +77,40 @@ void scatter_group_avx2(const cplx<V4>* blocks, std::ptrdiff_t block_dist, int b
 // Streaming the rows of A saves reading each line before it is written
 // over, for an A that leaves the cache before pass 2 reads it anyway.
 void twiddle_rows_avx2(const cplx<V4>* block, const cplx<V4>* near, const cplx<V4>* far, int qbits,
-                       std::ptrdiff_t count, C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride, bool stream) {
-    if (!stream || col_stride != 1 || (reinterpret_cast<std::uintptr_t>(dst) & 15) != 0) {
-        twiddle_rows(block, near, far, qbits, count, dst, row_dist, col_stride, false);
-        return;
-    }
+                       std::ptrdiff_t count, C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride, bool stream,
+                       const RowsAhead& ahead) {
+    const bool streams = stream && col_stride == 1 && (reinterpret_cast<std::uintptr_t>(dst) & 15) == 0;
     const std::ptrdiff_t mask = (std::ptrdiff_t{1} << qbits) - 1;
+    // One row of `ahead` every `every` elements.
+    const std::ptrdiff_t wanted = ahead.data ? ahead.last - ahead.first : 0;
+    const std::ptrdiff_t every = wanted > 0 ? std::max<std::ptrdiff_t>(count / wanted, 1) : count + 1;
+    std::ptrdiff_t next = ahead.first, due = 0;
     double* d0 = dp(dst);
     double* d1 = dp(dst + row_dist);
     double* d2 = dp(dst + 2 * row_dist);
     double* d3 = dp(dst + 3 * row_dist);
     for (std::ptrdiff_t k = 0; k < count; ++k) {
+        if (k == due && next < ahead.last) {
+            prefetch_row(ahead.data + next * ahead.row_stride, ahead.col_stride, ahead.b);
+            ++next;
+            due += every;
+        }
         const cplx<V4> v = mul4(block[k], mul4(near[k & mask], far[k >> qbits]));
         // (r0 i0 r2 i2) and (r1 i1 r3 i3)
         const __m256d even = _mm256_unpacklo_pd(v.r, v.i), odd = _mm256_unpackhi_pd(v.r, v.i);
-        _mm_stream_pd(d0 + 2 * k, _mm256_castpd256_pd128(even));
-        _mm_stream_pd(d1 + 2 * k, _mm256_castpd256_pd128(odd));
-        _mm_stream_pd(d2 + 2 * k, _mm256_extractf128_pd(even, 1));
-        _mm_stream_pd(d3 + 2 * k, _mm256_extractf128_pd(odd, 1));
+        if (streams) {
+            _mm_stream_pd(d0 + 2 * k * col_stride, _mm256_castpd256_pd128(even));
+            _mm_stream_pd(d1 + 2 * k * col_stride, _mm256_castpd256_pd128(odd));
+            _mm_stream_pd(d2 + 2 * k * col_stride, _mm256_extractf128_pd(even, 1));
+            _mm_stream_pd(d3 + 2 * k * col_stride, _mm256_extractf128_pd(odd, 1));
+        } else {
+            _mm_storeu_pd(d0 + 2 * k * col_stride, _mm256_castpd256_pd128(even));
+            _mm_storeu_pd(d1 + 2 * k * col_stride, _mm256_castpd256_pd128(odd));
+            _mm_storeu_pd(d2 + 2 * k * col_stride, _mm256_extractf128_pd(even, 1));
+            _mm_storeu_pd(d3 + 2 * k * col_stride, _mm256_extractf128_pd(odd, 1));
+        }
     }
-    _mm_sfence();
+    if (streams) _mm_sfence();
 }
 
 }  // namespace isa_avx2

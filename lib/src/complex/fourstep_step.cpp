@@ -194,12 +194,25 @@ public:
         auto columns = [&](const Worker& wk, std::ptrdiff_t j0, int count, C* rows, std::ptrdiff_t row_dist,
                            std::ptrdiff_t col_stride, bool staged, auto&& put) {
             k.gather_group(in + j0 * is, n1 * is, is, count, n2, wk.block, span, ahead_);
+            // The next group's rows, a share with each block: as much as
+            // the blocks done free in the cache.
+            const std::ptrdiff_t next_j0 = j0 + 4 * count;
+            RowsAhead next;
+            if (ahead_ > 0 && next_j0 < n1) {
+                next.data = in + next_j0 * is;
+                next.row_stride = n1 * is;
+                next.col_stride = is;
+                next.b = static_cast<int>(std::min<std::ptrdiff_t>(blocks_, (n1 - next_j0) / 4));
+            }
             for (int c = 0; c < count; ++c) {
+                next.first = n2 * c / count;
+                next.last = n2 * (c + 1) / count;
                 const std::ptrdiff_t j = j0 + 4 * c;
                 const cplx<V4>* res = sub2_.execute_between(wk.block + c * span, wk.sub);
                 k.group_twiddles({&split_, j, qbits_, far_count_, dir_, wk.near, wk.far});
                 C* dst = staged ? reinterpret_cast<C*>(wk.stage) : rows + j * row_dist;
-                k.twiddle_rows(res, wk.near, wk.far, qbits_, n2, dst, row_dist, col_stride, stream_rows_ && !staged);
+                k.twiddle_rows(res, wk.near, wk.far, qbits_, n2, dst, row_dist, col_stride, stream_rows_ && !staged,
+                               next);
                 if (staged)
                     for (int l = 0; l < 4; ++l) put(j + l, dst + l * n2);
             }
@@ -207,16 +220,22 @@ public:
         // A sub-engine that transforms in place leaves the group in its
         // blocks, and the group goes out in one sweep along the rows; a
         // chain of passes may end in the scratch, and each block goes out
-        // from there as it is done (no copy back into the block).
-        auto transform_out = [&](const Worker& wk, std::ptrdiff_t k0, int count) {
+        // from there as it is done (no copy back into the block).  Out of
+        // place the sweep asks, as it goes, for the rows of the next group
+        // of A, which lie next to the ones it writes.
+        auto transform_out = [&](const Worker& wk, std::ptrdiff_t k0, int count, bool fetch_next) {
             if (sub1_.single_in_place()) {
                 for (int c = 0; c < count; ++c) sub1_.execute_between(wk.block + c * span, wk.sub);
-                k.scatter_group(wk.block, span, count, n1, out + k0 * os, n2 * os, os);
+                const std::ptrdiff_t k1 = k0 + 4 * count;
+                const bool next = fetch_next && ahead_ > 0 && k1 < n2;
+                const int next_b = static_cast<int>(std::min<std::ptrdiff_t>(blocks_, (n2 - k1) / 4));
+                k.scatter_group(wk.block, span, count, n1, out + k0 * os, n2 * os, os, next ? out + k1 * os : nullptr,
+                                next_b);
                 return;
             }
             for (int c = 0; c < count; ++c) {
                 const cplx<V4>* res = sub1_.execute_between(wk.block + c * span, wk.sub);
-                k.scatter_group(res, span, 1, n1, out + (k0 + 4 * c) * os, n2 * os, os);
+                k.scatter_group(res, span, 1, n1, out + (k0 + 4 * c) * os, n2 * os, os, nullptr, 0);
             }
         };
         auto no_put = [](std::ptrdiff_t, const C*) {};
@@ -227,7 +246,7 @@ public:
             });
             for_groups(0, n2 / 4, base, apart_bytes_, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
                 k.gather_group(out + 4 * u0 * os, n2 * os, os, count, n1, wk.block, span, ahead_);
-                transform_out(wk, 4 * u0, count);
+                transform_out(wk, 4 * u0, count, true);
             });
             return;
         }
@@ -258,7 +277,7 @@ public:
                     wk.block[c * span + j] = map_.in_array(j, kk, index) ? load4(x + (j * n2 + kk) * is, is)
                                                                          : load4(area + index, 1);
                 }
-            transform_out(wk, k0, count);
+            transform_out(wk, k0, count, false);
         });
     }
 
