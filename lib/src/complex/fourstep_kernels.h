@@ -37,18 +37,38 @@ struct GroupTwiddles {
 };
 using GroupTwiddleFn = void (*)(const GroupTwiddles& g);
 
+// Rows first .. last - 1 of a later gather (b blocks wide, at data +
+// j * row_stride), for a loop to ask for while it runs.
+struct RowsAhead {
+    const C* data = nullptr;
+    std::ptrdiff_t row_stride = 0, col_stride = 0;
+    int b = 0;
+    std::ptrdiff_t first = 0, last = 0;
+};
+
 // dst[l * row_dist + k * col_stride] = lane l of block[k] * near[k & mask] * far[k >> qbits],
-// k < count: the twiddled columns of a group written as four rows.
+// k < count: the twiddled columns of a group written as four rows.  With
+// `stream`, by streaming stores where the instruction set has them and dst
+// allows (then fenced before the return).  Asks for the rows of `ahead`
+// spread over the loop, where the instruction set has a prefetch.
 using TwiddleRowsFn = void (*)(const cplx<V4>* block, const cplx<V4>* near, const cplx<V4>* far, int qbits,
-                               std::ptrdiff_t count, C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride);
+                               std::ptrdiff_t count, C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride,
+                               bool stream, const RowsAhead& ahead);
 
 // A group of 4 b columns (b blocks of four lanes) between strided data and
 // blocks: lane l of blocks[c * block_dist + j] is element j of column
-// 4c + l, at data[j * row_stride + (4c + l) * col_stride].
+// 4c + l, at data[j * row_stride + (4c + l) * col_stride].  The gather asks
+// for the row `ahead` rows on while it moves one (none when 0), where the
+// instruction set has a prefetch.
 using GatherGroupFn = void (*)(const C* data, std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, int b,
-                               std::ptrdiff_t rows, cplx<V4>* blocks, std::ptrdiff_t block_dist);
+                               std::ptrdiff_t rows, cplx<V4>* blocks, std::ptrdiff_t block_dist,
+                               std::ptrdiff_t ahead);
+// The scatter asks, row by row as it frees the cache, for the rows of the
+// next group's gather, next_b blocks at next with the same strides (none
+// when next is null), where the instruction set has a prefetch.
 using ScatterGroupFn = void (*)(const cplx<V4>* blocks, std::ptrdiff_t block_dist, int b, std::ptrdiff_t rows,
-                                C* data, std::ptrdiff_t row_stride, std::ptrdiff_t col_stride);
+                                C* data, std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, const C* next,
+                                int next_b);
 
 struct FourStepKernels {
     GroupTwiddleFn group_twiddles;
@@ -125,7 +145,8 @@ inline cplx<V4> mul4(const cplx<V4>& a, const cplx<V4>& b) {
 
 template <class = void>
 void twiddle_rows(const cplx<V4>* block, const cplx<V4>* near, const cplx<V4>* far, int qbits, std::ptrdiff_t count,
-                  C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride) {
+                  C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride, bool /*stream*/,
+                  const RowsAhead& /*ahead*/) {
     const std::ptrdiff_t mask = (std::ptrdiff_t{1} << qbits) - 1;
     for (std::ptrdiff_t k = 0; k < count; ++k) {
         const cplx<V4> v = mul4(block[k], mul4(near[k & mask], far[k >> qbits]));
@@ -136,7 +157,7 @@ void twiddle_rows(const cplx<V4>* block, const cplx<V4>* near, const cplx<V4>* f
 
 template <class = void>
 void gather_group(const C* data, std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, int b, std::ptrdiff_t rows,
-                  cplx<V4>* blocks, std::ptrdiff_t block_dist) {
+                  cplx<V4>* blocks, std::ptrdiff_t block_dist, std::ptrdiff_t /*ahead*/) {
     for (std::ptrdiff_t j = 0; j < rows; ++j)
         for (int c = 0; c < b; ++c) {
             cplx<V4>& v = blocks[c * block_dist + j];
@@ -150,7 +171,7 @@ void gather_group(const C* data, std::ptrdiff_t row_stride, std::ptrdiff_t col_s
 
 template <class = void>
 void scatter_group(const cplx<V4>* blocks, std::ptrdiff_t block_dist, int b, std::ptrdiff_t rows, C* data,
-                   std::ptrdiff_t row_stride, std::ptrdiff_t col_stride) {
+                   std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, const C* /*next*/, int /*next_b*/) {
     for (std::ptrdiff_t j = 0; j < rows; ++j)
         for (int c = 0; c < b; ++c) {
             const cplx<V4>& v = blocks[c * block_dist + j];

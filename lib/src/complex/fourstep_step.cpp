@@ -9,6 +9,7 @@
 #include "fourstep.h"
 #include "fourstep_kernels.h"
 #include "kernel_table.h"
+#include "memory_hints.h"
 #include "roots.h"
 #include "shared_tables.h"
 #include "step_factory.h"
@@ -19,6 +20,13 @@ namespace vrk::cx {
 namespace {
 
 constexpr std::size_t kAlign = 64;
+
+// Rows a gather asks for ahead of the one it moves: a group's rows lie a
+// page or more apart, beyond the hardware prefetcher.  Only for data that
+// does not stay in the last-level cache: there the prefetches cost more
+// than they save (2^19, 16 MB in and out, a twentieth slower with them;
+// 2^20 and 2^22 a seventh faster).
+constexpr std::ptrdiff_t kGatherAhead = 24;
 
 std::size_t round_up(std::size_t bytes) { return (bytes + kAlign - 1) / kAlign * kAlign; }
 
@@ -130,18 +138,29 @@ public:
         const std::size_t lane = sizeof(cplx<V4>);
         const std::size_t longest = static_cast<std::size_t>(n1_ > n2_ ? n1_ : n2_);
         sub_elems_ = sub1_.scratch > sub2_.scratch ? sub1_.scratch : sub2_.scratch;
-        // Groups of up to eight blocks of four columns, as many as keep the
-        // blocks of one group within half a megabyte: the longer runs along
-        // each row that the gathers then read outweigh the blocks' spilling
-        // from the second-level cache (2^20 a fourteenth faster, 2^22 a
-        // fifth, than within a quarter); and few enough that every thread
-        // has four groups of the shorter pass to take, so that a thread
-        // that falls behind holds up the others by a quarter of its share
-        // at most.  The arithmetic of a column does not depend on its group.
+        // Groups of blocks of four columns.  Data that stays in the
+        // last-level cache: up to eight blocks, as many as keep the blocks
+        // of one group within half a megabyte; the longer runs along each
+        // row that the gathers then read outweigh the blocks' spilling
+        // from the second-level cache.  Beyond it, where the gathers fetch
+        // their rows ahead, twelve blocks whatever the length: each visit
+        // of a row's page then brings twelve lines (2^21 and 2^22 a twelfth
+        // faster than eight, a sixth than four; 2^20 a fortieth than
+        // eight).  Few enough, either way, that every thread has four
+        // groups of the shorter pass to take, so that a thread that falls
+        // behind holds up the others by a quarter of its share at most.
+        // The arithmetic of a column does not depend on its group.
         longest_ = static_cast<std::ptrdiff_t>(longest);
+        ahead_ = hints::worth_streaming(2.0 * static_cast<double>(n) * sizeof(C)) ? kGatherAhead : 0;
+        // Pass 1 streams the rows of A when A alone outgrows the cache
+        // share: pass 2 then reads it from memory whatever the stores did,
+        // and a streaming store does not first read the line it replaces
+        // (2^21 and 2^22 a twelfth and a twentieth faster).  An A that fits
+        // is better left in the cache (2^20 a fortieth slower streamed).
+        stream_rows_ = hints::worth_streaming(static_cast<double>(n) * sizeof(C));
         const long long per_thread = n2_ / 4 / (4LL * threads_);
-        blocks_ = static_cast<int>(
-            std::clamp<long long>(std::min(8192 / static_cast<long long>(longest), per_thread), 1, 8));
+        const long long wanted = ahead_ > 0 ? 12 : std::min(8192 / static_cast<long long>(longest), 8LL);
+        blocks_ = static_cast<int>(std::clamp<long long>(std::min(wanted, per_thread), 1, 12));
         block_bytes_ = round_up(longest * lane * static_cast<std::size_t>(blocks_));
         sub_bytes_ = round_up((sub_elems_ > 0 ? sub_elems_ : 1) * lane);
         near_bytes_ = round_up((std::size_t{1} << qbits_) * lane);
@@ -174,13 +193,26 @@ public:
         // and hand row j (with its row of A in rows[(j - j0) n2 ..]) to put.
         auto columns = [&](const Worker& wk, std::ptrdiff_t j0, int count, C* rows, std::ptrdiff_t row_dist,
                            std::ptrdiff_t col_stride, bool staged, auto&& put) {
-            k.gather_group(in + j0 * is, n1 * is, is, count, n2, wk.block, span);
+            k.gather_group(in + j0 * is, n1 * is, is, count, n2, wk.block, span, ahead_);
+            // The next group's rows, a share with each block: as much as
+            // the blocks done free in the cache.
+            const std::ptrdiff_t next_j0 = j0 + 4 * count;
+            RowsAhead next;
+            if (ahead_ > 0 && next_j0 < n1) {
+                next.data = in + next_j0 * is;
+                next.row_stride = n1 * is;
+                next.col_stride = is;
+                next.b = static_cast<int>(std::min<std::ptrdiff_t>(blocks_, (n1 - next_j0) / 4));
+            }
             for (int c = 0; c < count; ++c) {
+                next.first = n2 * c / count;
+                next.last = n2 * (c + 1) / count;
                 const std::ptrdiff_t j = j0 + 4 * c;
                 const cplx<V4>* res = sub2_.execute_between(wk.block + c * span, wk.sub);
                 k.group_twiddles({&split_, j, qbits_, far_count_, dir_, wk.near, wk.far});
                 C* dst = staged ? reinterpret_cast<C*>(wk.stage) : rows + j * row_dist;
-                k.twiddle_rows(res, wk.near, wk.far, qbits_, n2, dst, row_dist, col_stride);
+                k.twiddle_rows(res, wk.near, wk.far, qbits_, n2, dst, row_dist, col_stride, stream_rows_ && !staged,
+                               next);
                 if (staged)
                     for (int l = 0; l < 4; ++l) put(j + l, dst + l * n2);
             }
@@ -188,16 +220,22 @@ public:
         // A sub-engine that transforms in place leaves the group in its
         // blocks, and the group goes out in one sweep along the rows; a
         // chain of passes may end in the scratch, and each block goes out
-        // from there as it is done (no copy back into the block).
-        auto transform_out = [&](const Worker& wk, std::ptrdiff_t k0, int count) {
+        // from there as it is done (no copy back into the block).  Out of
+        // place the sweep asks, as it goes, for the rows of the next group
+        // of A, which lie next to the ones it writes.
+        auto transform_out = [&](const Worker& wk, std::ptrdiff_t k0, int count, bool fetch_next) {
             if (sub1_.single_in_place()) {
                 for (int c = 0; c < count; ++c) sub1_.execute_between(wk.block + c * span, wk.sub);
-                k.scatter_group(wk.block, span, count, n1, out + k0 * os, n2 * os, os);
+                const std::ptrdiff_t k1 = k0 + 4 * count;
+                const bool next = fetch_next && ahead_ > 0 && k1 < n2;
+                const int next_b = static_cast<int>(std::min<std::ptrdiff_t>(blocks_, (n2 - k1) / 4));
+                k.scatter_group(wk.block, span, count, n1, out + k0 * os, n2 * os, os, next ? out + k1 * os : nullptr,
+                                next_b);
                 return;
             }
             for (int c = 0; c < count; ++c) {
                 const cplx<V4>* res = sub1_.execute_between(wk.block + c * span, wk.sub);
-                k.scatter_group(res, span, 1, n1, out + (k0 + 4 * c) * os, n2 * os, os);
+                k.scatter_group(res, span, 1, n1, out + (k0 + 4 * c) * os, n2 * os, os, nullptr, 0);
             }
         };
         auto no_put = [](std::ptrdiff_t, const C*) {};
@@ -207,8 +245,8 @@ public:
                 columns(wk, 4 * u0, count, out, n2 * os, os, false, no_put);
             });
             for_groups(0, n2 / 4, base, apart_bytes_, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
-                k.gather_group(out + 4 * u0 * os, n2 * os, os, count, n1, wk.block, span);
-                transform_out(wk, 4 * u0, count);
+                k.gather_group(out + 4 * u0 * os, n2 * os, os, count, n1, wk.block, span, ahead_);
+                transform_out(wk, 4 * u0, count, true);
             });
             return;
         }
@@ -231,7 +269,7 @@ public:
         });
         for_groups(0, n2 / 4, base, worker_bytes_, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
             const std::ptrdiff_t k0 = 4 * u0;
-            k.gather_group(area + k0, n2, 1, count, h, wk.block, span);
+            k.gather_group(area + k0, n2, 1, count, h, wk.block, span, ahead_);
             for (std::ptrdiff_t j = h; j < n1; ++j)
                 for (int c = 0; c < count; ++c) {
                     long long index;
@@ -239,7 +277,7 @@ public:
                     wk.block[c * span + j] = map_.in_array(j, kk, index) ? load4(x + (j * n2 + kk) * is, is)
                                                                          : load4(area + index, 1);
                 }
-            transform_out(wk, k0, count);
+            transform_out(wk, k0, count, false);
         });
     }
 
@@ -337,6 +375,8 @@ private:
     std::size_t sub_elems_;
     std::ptrdiff_t longest_;
     int blocks_;
+    std::ptrdiff_t ahead_;
+    bool stream_rows_;
     std::size_t block_bytes_, sub_bytes_, near_bytes_, far_bytes_, stage_bytes_, apart_bytes_, worker_bytes_;
 };
 
