@@ -42,6 +42,11 @@ CodeletKernels whole_kernels(const Recipe& r) {
     return avx2 ? avx2_codelet_kernels(n) : base_codelet_kernels(n);
 }
 
+CodeletAheadFn whole_ahead_kernel(const Recipe& r, int dir) {
+    if (r.name != "twopass" || !cpu_has_avx2()) return nullptr;
+    return avx2_two_pass_ahead_kernels(static_cast<int>(r.params[0])).fn[dir > 0 ? 1 : 0];
+}
+
 Step* make_whole_step(const CodeletKernels& kernels, int dir) { return make_object<CodeletStep>(kernels, dir); }
 
 }  // namespace vrk::cx

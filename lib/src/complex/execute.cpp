@@ -139,6 +139,12 @@ void run(const ComplexPlan& p, int howmany, const C* in, Index is, Index idist, 
     const Engine& e = *p.engine;
     if (e.whole && is == 1 && os == 1) {
         const InputAhead fetch(in, howmany, idist, static_cast<Index>(e.n));
+        // Input beyond the cache is asked for a whole transform ahead instead.
+        if (e.whole_ahead && fetch.ahead == 0) {
+            for (Index t = 0; t < howmany; ++t)
+                e.whole_ahead(in + t * idist, out + t * odist, in + (t + 1 < howmany ? t + 1 : t) * idist);
+            return;
+        }
         for (Index t = 0; t < howmany; ++t) {
             fetch.before(t);
             e.whole(in + t * idist, out + t * odist);

@@ -58,8 +58,18 @@ VREK_ALWAYS_INLINE Z4* rows_apart_from(Z4* buffer, const void* in) {
 template <int R, int M>
 inline constexpr int kRowBlock = R * M * int{sizeof(Z4)} <= 16384 ? R : 4;
 
-template <int R, int M, int Dir>
-void two_pass_single(const void* in, void* out) {
+// Batches: the radix-4 step of 128 and 256 asks for the next transform's
+// input, four lines a group, so that it is in the first-level cache when the
+// first pass gathers its columns; 64 transforms of 256 in the second-level
+// cache took a ninetieth less time, of 128 a hundred-and-fiftieth.  Asked
+// for all at once before each transform, 256 was a twentieth slower; 512
+// gained nothing, and 1024, whose intermediates and output fill the
+// first-level cache, lost a fiftieth whichever hint it used.
+template <int R, int M>
+inline constexpr bool kFetchesAhead = R * M <= 64;
+
+template <int R, int M, int Dir, bool Ahead>
+VREK_ALWAYS_INLINE void two_pass_body(const void* in, void* out, const void* next) {
     static_assert(R % 4 == 0, "four consecutive frequencies share a column");
     constexpr int L = R * M;
     const double* src = static_cast<const double*>(in);
@@ -72,6 +82,11 @@ void two_pass_single(const void* in, void* out) {
         const auto radix4 = [&](int r0, int b) VREK_INLINE_LAMBDA {
             const int g = (b * R + r0) / 4;
             const Z4* y = rows + r0 * M + b;
+            if constexpr (Ahead) {
+                constexpr int kLinesPerGroup = L / (R / 4 * M);  // of the next input's L lines
+                const char* ahead = static_cast<const char*>(next) + 64 * kLinesPerGroup * (b * (R / 4) + r0 / 4);
+                static_for<kLinesPerGroup>([&](auto i) VREK_INLINE_LAMBDA { __builtin_prefetch(ahead + 64 * i, 0, 3); });
+            }
             __m256d re[4], im[4];
             transpose_lanes4(y[0].r, y[2 * M].r, y[M].r, y[3 * M].r, re);
             transpose_lanes4(y[0].i, y[2 * M].i, y[M].i, y[3 * M].i, im);
@@ -95,9 +110,30 @@ void two_pass_single(const void* in, void* out) {
     });
 }
 
+template <int R, int M, int Dir>
+void two_pass_single(const void* in, void* out) {
+    two_pass_body<R, M, Dir, false>(in, out, nullptr);
+}
+
+template <int R, int M, int Dir>
+void two_pass_ahead(const void* in, void* out, const void* next) {
+    two_pass_body<R, M, Dir, true>(in, out, next);
+}
+
 }  // namespace isa_avx2
 
 CodeletKernels avx2_two_pass_kernels(int n) { return two_pass_catalog(n); }
+
+AheadKernels avx2_two_pass_ahead_kernels(int n) {
+    AheadKernels k{};
+    static_for<16>([&](auto bits) VREK_INLINE_LAMBDA {
+        constexpr int len = 1 << bits;
+        constexpr QuarterSplit q = quarter_split(len);
+        if constexpr (q.r != 0 && kFetchesAhead<q.r, q.m>)
+            if (n == len) k = {{two_pass_ahead<q.r, q.m, -1>, two_pass_ahead<q.r, q.m, 1>}};
+    });
+    return k;
+}
 
 }  // namespace vrk::cx
 
@@ -107,6 +143,7 @@ CodeletKernels avx2_two_pass_kernels(int n) { return two_pass_catalog(n); }
 
 namespace vrk::cx {
 CodeletKernels avx2_two_pass_kernels(int n) { return base_two_pass_kernels(n); }
+AheadKernels avx2_two_pass_ahead_kernels(int) { return {}; }
 }  // namespace vrk::cx
 
 #endif
