@@ -43,8 +43,10 @@ CodeletKernels whole_kernels(const Recipe& r) {
 }
 
 CodeletAheadFn whole_ahead_kernel(const Recipe& r, int dir) {
-    if (r.name != "twopass" || !cpu_has_avx2()) return nullptr;
-    return avx2_two_pass_ahead_kernels(static_cast<int>(r.params[0])).fn[dir > 0 ? 1 : 0];
+    if (!cpu_has_avx2()) return nullptr;
+    const int n = static_cast<int>(r.params[0]);
+    const AheadKernels k = r.name == "twopass" ? avx2_two_pass_ahead_kernels(n) : avx2_codelet_ahead_kernels(n);
+    return k.fn[dir > 0 ? 1 : 0];
 }
 
 Step* make_whole_step(const CodeletKernels& kernels, int dir) { return make_object<CodeletStep>(kernels, dir); }

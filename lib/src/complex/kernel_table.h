@@ -54,6 +54,7 @@ CodeletKernels avx2_codelet_kernels(int n);
 CodeletKernels base_two_pass_kernels(int n);
 CodeletKernels avx2_two_pass_kernels(int n);
 AheadKernels avx2_two_pass_ahead_kernels(int n);
+AheadKernels avx2_codelet_ahead_kernels(int n);
 LaneMoves base_lane_moves();
 LaneMoves avx2_lane_moves();
 PassKernels avx2_pass_kernels(int radix);
