@@ -42,6 +42,17 @@ CodeletKernels whole_kernels(const Recipe& r) {
     return kernels_for_cpu(base_codelet_kernels, avx2_codelet_kernels, avx512vl_codelet_kernels, n);
 }
 
+CodeletAheadFn whole_ahead_kernel(const Recipe& r, int dir) {
+    if (!cpu_has_avx2()) return nullptr;
+    const int n = static_cast<int>(r.params[0]);
+    auto none = [](int) { return AheadKernels{}; };
+    const AheadKernels k =
+        r.name == "twopass"
+            ? kernels_for_cpu(+none, avx2_two_pass_ahead_kernels, avx512vl_two_pass_ahead_kernels, n)
+            : kernels_for_cpu(+none, avx2_codelet_ahead_kernels, avx512vl_codelet_ahead_kernels, n);
+    return k.fn[dir > 0 ? 1 : 0];
+}
+
 Step* make_whole_step(const CodeletKernels& kernels, int dir) { return make_object<CodeletStep>(kernels, dir); }
 
 }  // namespace vrk::cx

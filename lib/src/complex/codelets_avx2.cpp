@@ -45,10 +45,15 @@ VREK_ALWAYS_INLINE Z2 twiddle_pair(const Z2& z) {
     }
 }
 
-template <int N, int Dir>
-VREK_ALWAYS_INLINE void dft_packed(const C* in, C* out) {
+// Ahead: next (the next transform of a batch) is asked for, a few lines
+// before each pair of rows, so that it is in the first-level cache when its
+// loads come.
+template <int N, int Dir, bool Ahead = false>
+VREK_ALWAYS_INLINE void dft_packed(const C* in, C* out, const C* next = nullptr) {
     constexpr int R = packed_split(N), M = N / R;
     static_assert(R >= 2 && M % 2 == 0);
+    constexpr int kLinesPerRowPair = N / 4 / (R / 2);  // four values a line
+    static_assert(!Ahead || kLinesPerRowPair * (R / 2) * 4 == N);
     // t[r][q]: output r of the R-point DFTs of inputs m = 2q and 2q + 1.
     Z2 t[R][M / 2];
     static_for<M / 2>([&](auto qi) VREK_INLINE_LAMBDA {
@@ -67,6 +72,8 @@ VREK_ALWAYS_INLINE void dft_packed(const C* in, C* out) {
             u[2 * q] = {_mm256_permute2f128_pd(lo, hi, 0x20)};
             u[2 * q + 1] = {_mm256_permute2f128_pd(lo, hi, 0x31)};
         });
+        if constexpr (Ahead)
+            static_for<kLinesPerRowPair>([&](auto i) VREK_INLINE_LAMBDA { __builtin_prefetch(next + 4 * (kLinesPerRowPair * p + i), 0, 3); });
         dft<M, Dir>(u);
         static_for<M>([&](auto b) VREK_INLINE_LAMBDA { store2(out + 2 * p + R * b, u[b]); });
     });
@@ -92,9 +99,28 @@ void codelet_single(const void* in, void* out) {
         dft_single_registers<N, Dir>(src, dst);
 }
 
+// Batches of 64 in the second-level cache took a hundredth less time when
+// each transform asked for the next one's input.
+template <int N>
+inline constexpr bool kCodeletFetchesAhead = N == 64;
+
+template <int N, int Dir>
+void codelet_ahead(const void* in, void* out, const void* next) {
+    dft_packed<N, Dir, true>(static_cast<const C*>(in), static_cast<C*>(out), static_cast<const C*>(next));
+}
+
 }  // namespace VREK_ISA
 
 CodeletKernels VREK_KERNEL_ENTRY(codelet_kernels)(int n) { return codelet_catalog(n); }
+
+AheadKernels VREK_KERNEL_ENTRY(codelet_ahead_kernels)(int n) {
+    AheadKernels k{};
+    static_for<kMaxCodelet + 1>([&](auto len) VREK_INLINE_LAMBDA {
+        if constexpr (kCodeletFetchesAhead<len>)
+            if (n == len) k = {{codelet_ahead<len, -1>, codelet_ahead<len, 1>}};
+    });
+    return k;
+}
 
 }  // namespace vrk::cx
 
@@ -104,6 +130,7 @@ CodeletKernels VREK_KERNEL_ENTRY(codelet_kernels)(int n) { return codelet_catalo
 
 namespace vrk::cx {
 CodeletKernels VREK_KERNEL_ENTRY(codelet_kernels)(int n) { return base_codelet_kernels(n); }
+AheadKernels VREK_KERNEL_ENTRY(codelet_ahead_kernels)(int) { return {}; }
 }  // namespace vrk::cx
 
 #endif

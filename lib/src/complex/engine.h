@@ -27,6 +27,9 @@ struct Engine {
     // Codelet engines: the whole transform of contiguous data in one call
     // (in == out allowed, no scratch); null otherwise.
     CodeletFn whole = nullptr;
+    // The same for contiguous batches, asking for the next input as it runs;
+    // null where it does not pay.
+    CodeletAheadFn whole_ahead = nullptr;
 
     Engine() = default;
     Engine(const Engine&) = delete;

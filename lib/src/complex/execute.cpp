@@ -138,15 +138,32 @@ void run_streamed(const ComplexPlan& p, int howmany, const C* in, Index idist, C
     hints::fence();
 }
 
-void run(const ComplexPlan& p, int howmany, const C* in, Index is, Index idist, C* out, Index os, Index odist,
-         bool in_place, void* sc) {
-    const Engine& e = *p.engine;
-    if (e.whole && is == 1 && os == 1) {
-        const InputAhead fetch(in, howmany, idist, static_cast<Index>(e.n));
+// Contiguous transforms of a codelet engine, one call each.
+void run_codelets(const Engine& e, Index howmany, const C* in, Index idist, C* out, Index odist) {
+    const InputAhead fetch(in, howmany, idist, static_cast<Index>(e.n));
+    if (fetch.ahead > 0) {
         for (Index t = 0; t < howmany; ++t) {
             fetch.before(t);
             e.whole(in + t * idist, out + t * odist);
         }
+        return;
+    }
+    // Input in the cache: where the codelet has a form that asks for the
+    // next transform's input as it runs, that one.
+    if (const CodeletAheadFn ahead = e.whole_ahead) {
+        for (Index t = 0; t < howmany; ++t)
+            ahead(in + t * idist, out + t * odist, in + (t + 1 < howmany ? t + 1 : t) * idist);
+        return;
+    }
+    const CodeletFn whole = e.whole;
+    for (Index t = 0; t < howmany; ++t) whole(in + t * idist, out + t * odist);
+}
+
+void run(const ComplexPlan& p, int howmany, const C* in, Index is, Index idist, C* out, Index os, Index odist,
+         bool in_place, void* sc) {
+    const Engine& e = *p.engine;
+    if (e.whole && is == 1 && os == 1) {
+        run_codelets(e, howmany, in, idist, out, odist);
         return;
     }
     const LaneMoves& m = lane_moves();
@@ -201,17 +218,8 @@ inline bool run_whole(const ComplexPlan& p, vrek_complex* in, vrek_complex* out)
 // without the set-up of strided, threaded or scratch-using batches, which
 // cost short transforms a twentieth of their time.
 inline bool run_whole_batch(const ComplexPlan& p, int howmany, const C* in, Index idist, C* out, Index odist) {
-    const CodeletFn whole = p.whole;
-    if (!whole || p.threads > 1) return false;
-    const InputAhead fetch(in, howmany, idist, static_cast<Index>(p.engine->n));
-    if (fetch.ahead == 0) {
-        for (Index t = 0; t < howmany; ++t) whole(in + t * idist, out + t * odist);
-        return true;
-    }
-    for (Index t = 0; t < howmany; ++t) {
-        fetch.before(t);
-        whole(in + t * idist, out + t * odist);
-    }
+    if (!p.whole || p.threads > 1) return false;
+    run_codelets(*p.engine, howmany, in, idist, out, odist);
     return true;
 }
 

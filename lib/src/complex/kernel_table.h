@@ -39,12 +39,24 @@ struct CodeletKernels {
     CodeletFn fn[3][2];
 };
 
+// One transform as CodeletFn that also asks, a few lines at a time as it
+// runs, for the input `next` of the transform after it in a batch (`in`
+// itself at the last); [Dir > 0], null where that does not pay.
+using CodeletAheadFn = void (*)(const void* in, void* out, const void* next);
+struct AheadKernels {
+    CodeletAheadFn fn[2];
+};
+
 PassKernels base_pass_kernels(int radix);
 CodeletKernels base_codelet_kernels(int n);
 CodeletKernels avx2_codelet_kernels(int n);
 // The same for the lengths of two codelet passes (two_pass.h).
 CodeletKernels base_two_pass_kernels(int n);
 CodeletKernels avx2_two_pass_kernels(int n);
+AheadKernels avx2_two_pass_ahead_kernels(int n);
+AheadKernels avx2_codelet_ahead_kernels(int n);
+AheadKernels avx512vl_two_pass_ahead_kernels(int n);
+AheadKernels avx512vl_codelet_ahead_kernels(int n);
 LaneMoves base_lane_moves();
 LaneMoves avx2_lane_moves();
 PassKernels avx2_pass_kernels(int radix);

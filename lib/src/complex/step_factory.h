@@ -28,6 +28,8 @@ long long quarter_first_radix(long long n);
 // The whole-transform kernels of recipe r ("codelet" or "twopass") for the
 // processor's instruction set.
 CodeletKernels whole_kernels(const Recipe& r);
+// Its form for contiguous batches that asks for the next input (kernel_table.h); null for none.
+CodeletAheadFn whole_ahead_kernel(const Recipe& r, int dir);
 
 // The whole transform of kernels in direction dir as one step.
 Step* make_whole_step(const CodeletKernels& kernels, int dir);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,30 @@ TEST(Codelets, ContiguousBatchesInPlace) {
                 << "n = " << n << " transform " << t;
         vrek_destroy_plan(p);
     }
+}
+
+// A contiguous batch runs the kernels that ask for the next transform's
+// input as they go: each transform must come out with the bits of a call
+// on it alone, the last one included.
+TEST(Codelets, ContiguousBatchesMatchCallsAlone) {
+    const int howmany = 6;
+    for (int n : whole_lengths())
+        for (int dir : {VREK_FORWARD, VREK_BACKWARD}) {
+            vrek_plan p = vrek_create_plan(n, dir, VREK_ESTIMATE);
+            ASSERT_NE(p, nullptr);
+            std::vector<vrek_complex> x = ref::random_input(static_cast<std::size_t>(n) * howmany, n + 1);
+            std::vector<vrek_complex> batch(x.size()), alone(n);
+            vrek(p, howmany, x.data(), 1, n, batch.data(), 1, n);
+            for (int t = 0; t < howmany; ++t) {
+                vrek_one(p, x.data() + t * n, alone.data());
+                EXPECT_EQ(std::memcmp(batch.data() + t * n, alone.data(), n * sizeof(vrek_complex)), 0)
+                    << "n = " << n << " dir = " << dir << " transform " << t;
+                EXPECT_LT(ref::relative_error(batch.data() + t * n, 1, ref::transform(ref::widen(x.data() + t * n, n), dir)),
+                          kTolerance)
+                    << "n = " << n << " dir = " << dir << " transform " << t;
+            }
+            vrek_destroy_plan(p);
+        }
 }
 
 // The algorithm line names the whole split, 4 x (R x M) = n, to its end.
