@@ -43,9 +43,8 @@ CodeletKernels whole_kernels(const Recipe& r) {
 }
 
 CodeletAheadFn whole_ahead_kernel(const Recipe& r, int dir) {
-    if (!cpu_has_avx2()) return nullptr;
     const int n = static_cast<int>(r.params[0]);
-    auto none = [](int) { return AheadKernels{}; };
+    auto none = [](int) { return AheadKernels{}; };  // the portable kernels have no such form
     const AheadKernels k =
         r.name == "twopass"
             ? kernels_for_cpu(+none, avx2_two_pass_ahead_kernels, avx512vl_two_pass_ahead_kernels, n)

@@ -89,8 +89,8 @@ constexpr int kStreamedCodeletThreads = 4;
 
 bool streams_output(const ComplexPlan& p, int howmany, const C* out, Index is, Index os, Index odist,
                     bool in_place) {
-    if (p.threads <= 1 || (p.engine->whole && p.threads < kStreamedCodeletThreads) || howmany < 2 || in_place || is != 1 || os != 1 || p.engine->n > kMaxStreamedLength ||
-        !hints::aligned_for_stream(out))
+    if (p.threads <= 1 || (p.engine->whole && p.threads < kStreamedCodeletThreads) || howmany < 2 || in_place ||
+        is != 1 || os != 1 || p.engine->n > kMaxStreamedLength || !hints::aligned_for_stream(out))
         return false;
     return hints::worth_streaming(static_cast<double>(howmany) * static_cast<double>(odist) * sizeof(C));
 }

@@ -23,8 +23,8 @@ void (*rvrek_plan_hook)(rvrek_plan plan) = nullptr;
 namespace vrk::real {
 
 LineFn line_kernel(std::int64_t n, int dir) {
-    if (LineFn wide = cx::cpu_has_avx512vl() ? avx512vl_line_kernel(n, dir) : nullptr) return wide;
-    return cx::cpu_has_avx2() ? avx2_line_kernel(n, dir) : nullptr;
+    auto none = [](std::int64_t, int) -> LineFn { return nullptr; };  // the portable code has no line kernels
+    return cx::kernels_for_cpu(+none, avx2_line_kernel, avx512vl_line_kernel, n, dir);
 }
 
 namespace {
