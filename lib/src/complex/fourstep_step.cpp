@@ -158,6 +158,15 @@ public:
         // (2^21 and 2^22 a twelfth and a twentieth faster).  An A that fits
         // is better left in the cache (2^20 a fortieth slower streamed).
         stream_rows_ = hints::worth_streaming(static_cast<double>(n) * sizeof(C));
+        // With several threads each reads in pass 2 rows of A that the
+        // others wrote, and where their cores share no last-level cache
+        // (virtual CPUs spread over several) such rows come sooner from
+        // memory than from another core's cache: out of place, beyond the
+        // cache, A is streamed whatever its size (2^20 on 2, 4 and 8
+        // threads 1.45, 2.33 and 3.60 times one thread, then 1.59, 2.60
+        // and 3.88).  In place, where most of A goes to the work area, it
+        // cost more on 2 threads than it saved.
+        stream_shared_ = threads_ > 1 && ahead_ > 0;
         const long long per_thread = n2_ / 4 / (4LL * threads_);
         const long long wanted = ahead_ > 0 ? 12 : std::min(8192 / static_cast<long long>(longest), 8LL);
         blocks_ = static_cast<int>(std::clamp<long long>(std::min(wanted, per_thread), 1, 12));
@@ -189,6 +198,7 @@ public:
         unsigned char* base = reinterpret_cast<unsigned char*>(work);
         const std::ptrdiff_t n1 = n1_, n2 = n2_, span = longest_;
         const FourStepKernels& k = kernels();
+        const bool stream = stream_rows_ || (stream_shared_ && in != out);
         // Pass 1 on the columns j0 .. j0 + 4 count - 1: transform, twiddle,
         // and hand row j (with its row of A in rows[(j - j0) n2 ..]) to put.
         auto columns = [&](const Worker& wk, std::ptrdiff_t j0, int count, C* rows, std::ptrdiff_t row_dist,
@@ -211,7 +221,7 @@ public:
                 const cplx<V4>* res = sub2_.execute_between(wk.block + c * span, wk.sub);
                 k.group_twiddles({&split_, j, qbits_, far_count_, dir_, wk.near, wk.far});
                 C* dst = staged ? reinterpret_cast<C*>(wk.stage) : rows + j * row_dist;
-                k.twiddle_rows(res, wk.near, wk.far, qbits_, n2, dst, row_dist, col_stride, stream_rows_ && !staged,
+                k.twiddle_rows(res, wk.near, wk.far, qbits_, n2, dst, row_dist, col_stride, stream && !staged,
                                next);
                 if (staged)
                     for (int l = 0; l < 4; ++l) put(j + l, dst + l * n2);
@@ -376,7 +386,7 @@ private:
     std::ptrdiff_t longest_;
     int blocks_;
     std::ptrdiff_t ahead_;
-    bool stream_rows_;
+    bool stream_rows_, stream_shared_;
     std::size_t block_bytes_, sub_bytes_, near_bytes_, far_bytes_, stage_bytes_, apart_bytes_, worker_bytes_;
 };
 
