@@ -203,33 +203,52 @@ int serve_entries(const Options& o) {
     return 1;
 }
 
-// One child process per thread count (this program again, fresh: no
-// thread or library state carried over), each with its own plan made after
-// vrek_set_threads, timed interleaved like peers; then each child's peak
-// memory.
+// Children per thread count, one per placement (this program again, fresh:
+// no thread or library state carried over), each with its own plan made
+// after vrek_set_threads; a count's samples go round its children, and the
+// counts are timed interleaved like peers.  Where the threads of one
+// process land on the machine's cores, and so which caches they share,
+// varies from process to process: the median over several gives a steadier
+// speed-up than any one.  Then each count's peak memory, the largest of its
+// children's.
 void run_threads_case(const Case& c, const Options& o, const Protocol& p, CaseResult& r) {
-    std::vector<std::shared_ptr<Channel>> children;
+    std::vector<std::vector<std::shared_ptr<Channel>>> children;
     for (int k : o.threads) {
-        auto ch = spawn_program({"/proc/self/exe", "--serve", c.name, "--suite", o.suite, "--howmany",
-                                 std::to_string(o.howmany), "--threads", std::to_string(k), "--thread-plans",
-                                 o.thread_plans_measure ? "measure" : "estimate"});
-        const std::string ready = ch->read_line();
-        if (ready.rfind("ready ", 0) != 0) throw std::runtime_error("thread child for " + c.name + ": " + ready);
+        std::vector<std::shared_ptr<Channel>> mine;
+        std::vector<std::unique_ptr<Timed>> parts;
+        std::vector<double> plan;
+        for (int place = 0; place < p.placements; ++place) {
+            auto ch = spawn_program({"/proc/self/exe", "--serve", c.name, "--suite", o.suite, "--howmany",
+                                     std::to_string(o.howmany), "--threads", std::to_string(k), "--thread-plans",
+                                     o.thread_plans_measure ? "measure" : "estimate", "--placement",
+                                     std::to_string(place)});
+            const std::string ready = ch->read_line();
+            if (ready.rfind("ready ", 0) != 0) throw std::runtime_error("thread child for " + c.name + ": " + ready);
+            plan.push_back(std::strtod(ready.c_str() + 6, nullptr));
+            parts.push_back(std::make_unique<RemoteTimed>(ch, "0"));
+            mine.push_back(ch);
+        }
+        std::sort(plan.begin(), plan.end());
         Entry e;
         e.library = "vrek";
         e.variant = o.thread_plans_measure ? "measure" : "estimate";
         e.threads = k;
         e.transforms_per_call = c.howmany;
-        e.plan_seconds = std::strtod(ready.c_str() + 6, nullptr);
-        e.timed = std::make_unique<RemoteTimed>(ch, "0");
+        e.plan_seconds = plan[plan.size() / 2];
+        e.timed = parts.size() == 1 ? std::move(parts[0]) : std::make_unique<Rotation>(std::move(parts));
         r.entries.push_back(std::move(e));
-        children.push_back(ch);
+        children.push_back(std::move(mine));
     }
     measure_interleaved(r.entries, p);
-    for (size_t k = 0; k < children.size(); ++k) {
-        std::istringstream stats(children[k]->ask("stats"));
-        stats >> r.entries[k].peak_bytes >> r.entries[k].maxrss_kb;
-    }
+    for (size_t k = 0; k < children.size(); ++k)
+        for (const auto& ch : children[k]) {
+            long long peak = 0;
+            long rss = 0;
+            std::istringstream stats(ch->ask("stats"));
+            stats >> peak >> rss;
+            r.entries[k].peak_bytes = std::max<long long>(r.entries[k].peak_bytes, peak);
+            r.entries[k].maxrss_kb = std::max(r.entries[k].maxrss_kb, rss);
+        }
     finish_entries(r.entries);
 }
 
@@ -241,6 +260,7 @@ int serve_child(const Options& o) {
     for (const Case& c : all) {
         if (c.name != o.serve_case) continue;
         vrek_set_threads(o.threads.at(0));
+        begin_placement(o.placement);
         double plan_seconds = 0;
         VrekTimings t = make_vrek_timings(c, o.thread_plans_measure, 1, &plan_seconds);
         char buf[64];
@@ -259,9 +279,8 @@ int run(const Options& o) {
     const bool quick = o.suite == "quick";
     Protocol protocol;
     protocol.min_sample_seconds = o.min_time > 0 ? o.min_time : quick ? 0.01 : 0.02;
-    // Each thread count runs in a child of its own: one placement there.
-    protocol.placements = o.suite == "threads" ? 1 : o.placements;
-    protocol.samples = o.samples > 0 ? o.samples : o.suite == "threads" ? 5 : (quick ? 2 : 3) * protocol.placements;
+    protocol.placements = o.placements;
+    protocol.samples = o.samples > 0 ? o.samples : (quick ? 2 : 3) * protocol.placements;
     // Every placement takes as many samples.
     protocol.samples = (protocol.samples + protocol.placements - 1) / protocol.placements * protocol.placements;
 
