@@ -17,6 +17,7 @@
 #include <vrek/vrek.h>
 
 #include "cases.h"
+#include "core_pairs.h"
 #include "fma_peak.h"
 #include "options.h"
 #include "peers.h"
@@ -310,6 +311,7 @@ int run(const Options& o) {
     const Peak start = measure_fma_peak(peak_seconds);
     run.peak_start = start.gflops;
     run.peak_method = start.method;
+    if (o.suite == "threads") run.core_pairs_start = describe(measure_core_pairs());
 
     const double t0 = seconds_now();
     std::vector<CaseResult> results;
@@ -331,6 +333,7 @@ int run(const Options& o) {
     run.elapsed_seconds = seconds_now() - t0;
     run.peak_end = measure_fma_peak(peak_seconds).gflops;
     run.peak_gflops = std::max(run.peak_start, run.peak_end);  // noise only ever lowers it
+    if (o.suite == "threads") run.core_pairs_end = describe(measure_core_pairs());
 
     const std::string dir = o.out_dir;
     write_csv(dir + "/results.csv", run, results);

@@ -22,6 +22,7 @@ struct RunInfo {
     std::string suite, label, date, cpu, affinity, vrek_version;
     double peak_gflops = 0, peak_start = 0, peak_end = 0;
     std::string peak_method;
+    std::string core_pairs_start, core_pairs_end;  // threads suite: how far apart its CPUs were
     Protocol protocol;
     std::map<std::string, std::string> peer_versions;  // library -> version
     std::map<std::string, std::string> peers_missing;  // library -> why it was not used

@@ -84,7 +84,9 @@ void write_json(const std::string& path, const RunInfo& run, const std::vector<C
       << ",\n  \"affinity\": " << json_string(run.affinity) << ",\n  \"vrek_version\": "
       << json_string(run.vrek_version) << ",\n  \"fma_peak\": {\"gflops\": " << num(run.peak_gflops)
       << ", \"at_start\": " << num(run.peak_start) << ", \"at_end\": " << num(run.peak_end)
-      << ", \"method\": " << json_string(run.peak_method) << "},\n  \"protocol\": {\"statistic\": \"median over placements of the fastest sample of each\", "
+      << ", \"method\": " << json_string(run.peak_method) << "},\n  \"core_pairs\": {\"at_start\": "
+      << json_string(run.core_pairs_start) << ", \"at_end\": " << json_string(run.core_pairs_end)
+      << "},\n  \"protocol\": {\"statistic\": \"median over placements of the fastest sample of each\", "
       << "\"samples\": " << run.protocol.samples << ", \"placements\": " << run.protocol.placements
       << ", \"min_sample_seconds\": " << num(run.protocol.min_sample_seconds)
       << ", \"speed\": \"5 N log2 N (half for real input) per transform / median time, GFLOP/s\"},\n"

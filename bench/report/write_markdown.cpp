@@ -148,6 +148,8 @@ void write_markdown(const std::string& path, const RunInfo& run, const std::vect
     f << "- CPU: " << run.cpu << "; pinned to CPU(s) " << run.affinity << "\n";
     f << "- FMA peak measured in this run: " << fmt("%.1f", run.peak_gflops) << " GFLOP/s (" << run.peak_method
       << "; " << fmt("%.1f", run.peak_start) << " at the start, " << fmt("%.1f", run.peak_end) << " at the end)\n";
+    if (!run.core_pairs_start.empty())
+        f << "- Cores, at the start: " << run.core_pairs_start << "; at the end: " << run.core_pairs_end << "\n";
     const bool placed = run.protocol.placements > 1;
     f << "- Speed: 5 N log2 N / t in GFLOP/s (half that for real input; per transform for batches), with % of the"
          " peak. Each entry takes "
