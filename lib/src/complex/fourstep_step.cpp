@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "fourstep.h"
 #include "fourstep_kernels.h"
@@ -99,14 +100,20 @@ public:
         index = base_[j - h_] + kept_before(c) - kept_before(r);
         return false;
     }
-    // The same walk along a whole row: put(k, in_array, index) for every k.
+    // The same along a whole row, j >= split(), a run at a time: put(k0,
+    // k1, in_array, index) for runs of k that all stay in the array or all
+    // go to the work area from index on; a row has four runs at most.
     template <class F>
-    void walk_row(long long j, const F& put) const {
-        long long col = start_[j - h_], index = base_[j - h_];
-        for (long long k = 0; k < n2_; ++k) {
+    void for_row_runs(long long j, const F& put) const {
+        long long k = 0, col = start_[j - h_], index = base_[j - h_];
+        while (k < n2_) {
             const bool in = col < h_;
-            put(k, in, in ? 0 : index++);
-            if (++col == n1_) col = 0;
+            const long long len = std::min(in ? h_ - col : n1_ - col, n2_ - k);
+            put(k, k + len, in, index);
+            if (!in) index += len;
+            k += len;
+            col += len;
+            if (col == n1_) col = 0;
         }
     }
 
@@ -269,23 +276,35 @@ public:
         for_groups(h / 4, n1 / 4, base, worker_bytes_, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
             columns(wk, 4 * u0, count, nullptr, n2, 1, true, [&](std::ptrdiff_t j, const C* row) {
                 C* home = x + j * n2 * is;
-                map_.walk_row(j, [&](long long kk, bool in_array, long long index) {
-                    if (in_array)
-                        home[kk * is] = row[kk];
+                map_.for_row_runs(j, [&](long long k0, long long k1, bool in_array, long long index) {
+                    if (!in_array)
+                        std::memcpy(area + index, row + k0, static_cast<std::size_t>(k1 - k0) * sizeof(C));
+                    else if (is == 1)
+                        std::memcpy(home + k0, row + k0, static_cast<std::size_t>(k1 - k0) * sizeof(C));
                     else
-                        area[index] = row[kk];
+                        for (long long kk = k0; kk < k1; ++kk) home[kk * is] = row[kk];
                 });
             });
         });
         for_groups(0, n2 / 4, base, worker_bytes_, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
             const std::ptrdiff_t k0 = 4 * u0;
             k.gather_group(area + k0, n2, 1, count, h, wk.block, span, ahead_);
+            // Four columns of a row j >= h lie together, in the array or in
+            // the work area; the rows are asked for ahead as in the gathers.
+            auto quad = [&](std::ptrdiff_t j, std::ptrdiff_t kk, std::ptrdiff_t& stride) -> const C* {
+                long long index;
+                stride = is;
+                if (map_.in_array(j, kk, index)) return x + (j * n2 + kk) * is;
+                stride = 1;
+                return area + index;
+            };
             for (std::ptrdiff_t j = h; j < n1; ++j)
                 for (int c = 0; c < count; ++c) {
-                    long long index;
+                    std::ptrdiff_t stride;
                     const std::ptrdiff_t kk = k0 + 4 * c;
-                    wk.block[c * span + j] = map_.in_array(j, kk, index) ? load4(x + (j * n2 + kk) * is, is)
-                                                                         : load4(area + index, 1);
+                    if (ahead_ > 0 && j + ahead_ < n1) __builtin_prefetch(quad(j + ahead_, kk, stride));
+                    const C* p = quad(j, kk, stride);
+                    wk.block[c * span + j] = load4(p, stride);
                 }
             transform_out(wk, k0, count, false);
         });
