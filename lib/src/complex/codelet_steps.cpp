@@ -33,12 +33,26 @@ bool is_codelet_length(long long n) { return n >= 2 && n <= kMaxCodelet && has_c
 
 long long two_pass_radix(long long n) { return n > 0 && n <= INT_MAX ? two_pass_split(static_cast<int>(n)) : 0; }
 
-long long quarter_first_radix(long long n) { return n > 0 && n <= INT_MAX ? quarter_split(static_cast<int>(n)).r : 0; }
+long long eighths_radix(long long n) { return n > 0 && n <= INT_MAX && eighth_split(static_cast<int>(n)).r ? 8 : 0; }
+
+// With the AVX-512 kernels the eighths took two fifths less time than the
+// quarters from 256 to 1024, three tenths less at 2048, and at 4096 as
+// long as Stockham passes; with AVX2 alone their 512-bit vectors run as
+// pairs of halves.
+bool eighths_preferred(long long n) { return eighths_radix(n) && n <= 2048 && cpu_has_avx512vl(); }
+
+int two_pass_sections(const Recipe& r) { return r.params[1] == 8 && eighths_radix(r.params[0]) ? 8 : 4; }
+
+long long two_pass_first_radix(const Recipe& r) {
+    const long long n = r.params[0];
+    return n > 0 && n <= INT_MAX ? section_split(static_cast<int>(n), two_pass_sections(r)).r : 0;
+}
 
 CodeletKernels whole_kernels(const Recipe& r) {
     const int n = static_cast<int>(r.params[0]);
     if (r.name == "twopass")
-        return kernels_for_cpu(base_two_pass_kernels, avx2_two_pass_kernels, avx512vl_two_pass_kernels, n);
+        return kernels_for_cpu(base_two_pass_kernels, avx2_two_pass_kernels, avx512vl_two_pass_kernels, n,
+                               two_pass_sections(r));
     return kernels_for_cpu(base_codelet_kernels, avx2_codelet_kernels, avx512vl_codelet_kernels, n);
 }
 
@@ -46,7 +60,8 @@ CodeletAheadFn whole_ahead_kernel(const Recipe& r, int dir) {
     const int n = static_cast<int>(r.params[0]);
     auto none = [](int) { return AheadKernels{}; };  // the portable kernels have no such form
     const AheadKernels k =
-        r.name == "twopass"
+        r.name == "twopass" && two_pass_sections(r) == 8 ? AheadKernels{}
+        : r.name == "twopass"
             ? kernels_for_cpu(+none, avx2_two_pass_ahead_kernels, avx512vl_two_pass_ahead_kernels, n)
             : kernels_for_cpu(+none, avx2_codelet_ahead_kernels, avx512vl_codelet_ahead_kernels, n);
     return k.fn[dir > 0 ? 1 : 0];
