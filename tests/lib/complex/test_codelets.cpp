@@ -124,7 +124,7 @@ TEST(Codelets, TwoPassPlansDescribeTheirWholeSplit) {
         ASSERT_NE(open, std::string::npos) << line;
         int s = 0, r = 0, m = 0;
         ASSERT_EQ(std::sscanf(line.c_str() + open, " = %d x (%d x %d)", &s, &r, &m), 3) << line;
-        EXPECT_EQ(c.recipe.substr(c.recipe.find(',')), "," + std::to_string(s) + ")") << line;
+        EXPECT_EQ(c.recipe.substr(c.recipe.find(',') + 1), std::to_string(s) + ")") << line;
         EXPECT_EQ(s * r * m, c.n) << line;
         EXPECT_EQ(line.back(), ')') << line;
     }
