@@ -16,7 +16,7 @@
 // The eighths' 512-bit values pass only between inlined functions of this
 // file, so the calling convention that builds without AVX-512 would give
 // them never applies.
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
