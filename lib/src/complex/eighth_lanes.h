@@ -1,9 +1,9 @@
 // The eighths x[8j + s] of one transform in the eight lanes of 512-bit
 // vectors, as separate real and imaginary parts: the loads and stores, the
-// 8x8 transpose and the lane twiddles of the radix-8 step of two_pass.h.
-// Written with the compiler's vector extensions, so that one body serves
-// every build: full-width AVX-512 where the build has it, pairs of narrower
-// vectors elsewhere.  Included inside a VREK_ISA namespace's files only.
+// 8x8 transpose and the lane twiddles of the radix-8 step of two_pass.h,
+// written with the compiler's vector extensions.  For builds with AVX-512
+// only: elsewhere the compiler keeps such vectors in memory.  Included
+// inside a VREK_ISA namespace's files only.
 #pragma once
 
 #include <cstring>

@@ -6,26 +6,22 @@
 // turns.  For the radix-S step an S x S transpose per S frequencies k turns
 // the sections' lanes into lanes of k, in that order again, so that the
 // same unpack puts the results back as neighbours.  The quarters use AVX2;
-// the eighths 512-bit vectors, full width in the AVX-512 build and as pairs
-// of halves in the other, where they are correct but no faster.
+// the eighths 512-bit vectors, in the AVX-512 build only.  Without it the
+// compiler keeps such vectors in memory, six times slower than the
+// quarters: there the eighths run one value at a time, three times slower.
 #include <cstddef>
 #include <cstdint>
 
 #include "kernel_build.h"
 
-// The eighths' 512-bit values pass only between inlined functions of this
-// file, so the calling convention that builds without AVX-512 would give
-// them never applies.
-#if defined(__GNUC__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 #if defined(VREK_SIMD_KERNELS)
 #define VREK_ISA VREK_KERNEL_ISA
 #include <immintrin.h>
 
-#include "eighth_lanes.h"
 #include "quarter_lanes_avx2.h"
+#if defined(__AVX512F__)
+#include "eighth_lanes.h"
+#endif
 #include "two_pass.h"
 
 namespace vrk::cx {
@@ -52,6 +48,9 @@ struct SectionLanes<4> {
     }
 };
 
+#if defined(__AVX512F__)
+inline constexpr bool kEighthsInVectors = true;
+
 template <>
 struct SectionLanes<8> {
     using Z = Z8;
@@ -64,6 +63,9 @@ struct SectionLanes<8> {
     }
     static VREK_ALWAYS_INLINE void transpose(const V8* a, V8* out) { transpose_lanes8(a, out); }
 };
+#else
+inline constexpr bool kEighthsInVectors = false;
+#endif
 
 // w_n^(s k), s = 1..S-1, for the lanes k = S g + order[l] of frequency
 // group g.
@@ -169,7 +171,10 @@ VREK_ALWAYS_INLINE void two_pass_body(const void* in, void* out, const void* nex
 
 template <int S, int R, int M, int Dir>
 void two_pass_single(const void* in, void* out) {
-    two_pass_body<S, R, M, Dir, false>(in, out, nullptr);
+    if constexpr (S == 8 && !kEighthsInVectors)
+        two_pass_lanes<S, R, M, Dir, double>(in, out);
+    else
+        two_pass_body<S, R, M, Dir, false>(in, out, nullptr);
 }
 
 template <int R, int M, int Dir>
