@@ -36,10 +36,11 @@ long long two_pass_radix(long long n) { return n > 0 && n <= INT_MAX ? two_pass_
 long long eighths_radix(long long n) { return n > 0 && n <= INT_MAX && eighth_split(static_cast<int>(n)).r ? 8 : 0; }
 
 // With the AVX-512 kernels the eighths took two fifths less time than the
-// quarters from 256 to 1024, three tenths less at 2048, and at 4096 as
-// long as Stockham passes; with AVX2 alone their 512-bit vectors run as
-// pairs of halves.
-bool eighths_preferred(long long n) { return eighths_radix(n) && n <= 2048 && cpu_has_avx512vl(); }
+// quarters from 256 to 1024, three tenths less at 2048, and a fifth less
+// than Stockham passes at 4096 (as long where the output happened to share
+// the input's page offset); without them the eighths run one value at a
+// time.
+bool eighths_preferred(long long n) { return eighths_radix(n) && cpu_has_avx512vl(); }
 
 int two_pass_sections(const Recipe& r) { return r.params[1] == 8 && eighths_radix(r.params[0]) ? 8 : 4; }
 

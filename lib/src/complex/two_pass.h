@@ -49,7 +49,7 @@ constexpr CodeletSplit quarter_split(int n) {
 // consecutive frequencies share a column of the rows.  1024 as 16 x 8 took
 // a twentieth more time than 8 x 16, 2048 as 8 x 32 a twentieth more than
 // 16 x 16, each with a larger rms error.  At 4096 the rows (64 KB) leave
-// the first-level cache, and the form is only as fast as Stockham passes.
+// the first-level cache, and yet the form beats the Stockham passes.
 constexpr CodeletSplit eighth_split(int n) {
     switch (n) {
         case 256: return {8, 4};
