@@ -121,12 +121,15 @@ Recipe codelet(long long n) {
     return r;
 }
 
-Recipe two_pass(long long n) {
+// Two codelet passes over sections of n: the quarters (radix 4) or the
+// eighths (radix 8).
+Recipe two_pass(long long n, long long radix) {
     Recipe r = codelet(n);
     r.name = "twopass";
-    r.params.push_back(two_pass_radix(n));
+    r.params.push_back(radix);
     return r;
 }
+Recipe two_pass(long long n) { return two_pass(n, two_pass_radix(n)); }
 
 // A codelet keeps the whole transform in registers: no passes through
 // memory, and every twiddle a constant.
@@ -292,6 +295,7 @@ double recipe_cost(const Recipe& r) {
 
 Recipe estimate_recipe(long long n) {
     if (is_codelet_length(n)) return codelet(n);
+    if (eighths_preferred(n)) return two_pass(n, 8);
     if (two_pass_radix(n)) return two_pass(n);
     Factors f = factor(n);
     Recipe best;
@@ -319,6 +323,8 @@ Recipe estimate_recipe(long long n) {
 Vector<Recipe> candidate_recipes(long long n, int limit) {
     Vector<Recipe> list;
     list.push_back(estimate_recipe(n));
+    if (two_pass_radix(n)) add_unique(list, two_pass(n), limit);
+    if (eighths_radix(n)) add_unique(list, two_pass(n, 8), limit);
     Factors f = factor(n);
     if (n >= kFourStepCandidatesFrom) {
         // The squarest split, and one twice as long in n1.

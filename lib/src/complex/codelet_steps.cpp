@@ -33,17 +33,33 @@ bool is_codelet_length(long long n) { return n >= 2 && n <= kMaxCodelet && has_c
 
 long long two_pass_radix(long long n) { return n > 0 && n <= INT_MAX ? two_pass_split(static_cast<int>(n)) : 0; }
 
-long long quarter_first_radix(long long n) { return n > 0 && n <= INT_MAX ? quarter_split(static_cast<int>(n)).r : 0; }
+long long eighths_radix(long long n) { return n > 0 && n <= INT_MAX && eighth_split(static_cast<int>(n)).r ? 8 : 0; }
+
+// With the AVX-512 kernels the eighths took two fifths less time than the
+// quarters from 256 to 1024, three tenths less at 2048, and a fifth less
+// than Stockham passes at 4096 (as long where the output happened to share
+// the input's page offset); without them the eighths run one value at a
+// time.
+bool eighths_preferred(long long n) { return eighths_radix(n) && cpu_has_avx512vl(); }
+
+int two_pass_sections(const Recipe& r) { return r.params[1] == 8 && eighths_radix(r.params[0]) ? 8 : 4; }
+
+long long two_pass_first_radix(const Recipe& r) {
+    const long long n = r.params[0];
+    return n > 0 && n <= INT_MAX ? section_split(static_cast<int>(n), two_pass_sections(r)).r : 0;
+}
 
 CodeletKernels whole_kernels(const Recipe& r) {
     const int n = static_cast<int>(r.params[0]);
     if (r.name == "twopass")
-        return kernels_for_cpu(base_two_pass_kernels, avx2_two_pass_kernels, avx512vl_two_pass_kernels, n);
+        return kernels_for_cpu(base_two_pass_kernels, avx2_two_pass_kernels, avx512vl_two_pass_kernels, n,
+                               two_pass_sections(r));
     return kernels_for_cpu(base_codelet_kernels, avx2_codelet_kernels, avx512vl_codelet_kernels, n);
 }
 
 CodeletAheadFn whole_ahead_kernel(const Recipe& r, int dir) {
     const int n = static_cast<int>(r.params[0]);
+    if (r.name == "twopass" && two_pass_sections(r) == 8) return nullptr;  // nor do the eighths
     auto none = [](int) { return AheadKernels{}; };  // the portable kernels have no such form
     const AheadKernels k =
         r.name == "twopass"

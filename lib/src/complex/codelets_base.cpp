@@ -11,14 +11,14 @@ void codelet_single(const void* in, void* out) {
     codelet_lanes<N, Dir, double>(in, out);
 }
 
-template <int R, int M, int Dir>
+template <int S, int R, int M, int Dir>
 void two_pass_single(const void* in, void* out) {
-    two_pass_lanes<R, M, Dir, double>(in, out);
+    two_pass_lanes<S, R, M, Dir, double>(in, out);
 }
 
 }  // namespace VREK_ISA
 
 CodeletKernels base_codelet_kernels(int n) { return codelet_catalog(n); }
-CodeletKernels base_two_pass_kernels(int n) { return two_pass_catalog(n); }
+CodeletKernels base_two_pass_kernels(int n, int sections) { return two_pass_catalog(n, sections); }
 
 }  // namespace vrk::cx

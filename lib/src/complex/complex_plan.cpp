@@ -63,9 +63,11 @@ void describe_into(const Recipe& r, String& out) {
         return;
     }
     if (r.name == "twopass") {
-        const long long quarter = r.params[0] / r.params[1], first = quarter_first_radix(r.params[0]);
-        std::snprintf(buf, sizeof buf, "radix %lld over quarters of two codelet passes: %lld = %lld x (%lld x %lld)",
-                      r.params[1], r.params[0], r.params[1], first, first ? quarter / first : 0);
+        const long long sections = two_pass_sections(r), first = two_pass_first_radix(r);
+        const long long section = r.params[0] / sections;
+        std::snprintf(buf, sizeof buf, "radix %lld over %s of two codelet passes: %lld = %lld x (%lld x %lld)",
+                      sections, sections == 8 ? "eighths" : "quarters", r.params[0], sections, first,
+                      first ? section / first : 0);
         out += buf;
         return;
     }

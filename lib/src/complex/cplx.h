@@ -11,6 +11,8 @@ namespace vrk::cx {
 // wider instruction sets the compiler splits them into SSE2 halves.
 typedef double V2 __attribute__((vector_size(16)));
 typedef double V4 __attribute__((vector_size(32)));
+// The eighths of one transform (two_pass.h); not a lane type of the batches.
+typedef double V8 __attribute__((vector_size(64)));
 
 template <class T>
 struct Lanes {
@@ -23,6 +25,10 @@ struct Lanes<V2> {
 template <>
 struct Lanes<V4> {
     static constexpr int count = 4;
+};
+template <>
+struct Lanes<V8> {
+    static constexpr int count = 8;
 };
 
 template <class T>

@@ -132,9 +132,12 @@ bool recipe_solves(const Recipe& r, long long n) {
         return product == n;
     }
     if (r.name == "codelet") return r.params.size() == 1 && r.children.empty() && is_codelet_length(n);
-    if (r.name == "twopass")
-        return r.params.size() == 2 && r.children.empty() && two_pass_radix(n) != 0 &&
-               (r.params[1] == two_pass_radix(n) || r.params[1] == former_two_pass_radix(n));
+    if (r.name == "twopass") {
+        if (r.params.size() != 2 || !r.children.empty()) return false;
+        const long long radix = r.params[1];
+        return (radix == 8 && eighths_radix(n) != 0) ||
+               (two_pass_radix(n) != 0 && (radix == two_pass_radix(n) || radix == former_two_pass_radix(n)));
+    }
     if (r.name == "bluestein") {
         if (r.params.size() != 2 || r.children.size() != 1 || n < 2) return false;
         long long m = r.params[1];

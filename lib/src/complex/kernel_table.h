@@ -50,9 +50,10 @@ struct AheadKernels {
 PassKernels base_pass_kernels(int radix);
 CodeletKernels base_codelet_kernels(int n);
 CodeletKernels avx2_codelet_kernels(int n);
-// The same for the lengths of two codelet passes (two_pass.h).
-CodeletKernels base_two_pass_kernels(int n);
-CodeletKernels avx2_two_pass_kernels(int n);
+// The same for the lengths of two codelet passes over 4 or 8 sections
+// (two_pass.h).
+CodeletKernels base_two_pass_kernels(int n, int sections);
+CodeletKernels avx2_two_pass_kernels(int n, int sections);
 AheadKernels avx2_two_pass_ahead_kernels(int n);
 AheadKernels avx2_codelet_ahead_kernels(int n);
 LaneMoves base_lane_moves();
@@ -60,7 +61,7 @@ LaneMoves avx2_lane_moves();
 PassKernels avx2_pass_kernels(int radix);
 // The same kernels built again with AVX-512VL (kernel_build.h).
 CodeletKernels avx512vl_codelet_kernels(int n);
-CodeletKernels avx512vl_two_pass_kernels(int n);
+CodeletKernels avx512vl_two_pass_kernels(int n, int sections);
 AheadKernels avx512vl_two_pass_ahead_kernels(int n);
 AheadKernels avx512vl_codelet_ahead_kernels(int n);
 LaneMoves avx512vl_lane_moves();

@@ -22,11 +22,20 @@ bool is_codelet_length(long long n);
 // Where n runs as quarters of two codelet passes (two_pass.h): the radix
 // of the last pass, 4; else 0.
 long long two_pass_radix(long long n);
-// The first codelet's length R of such a quarter, L = n / 4 = R * M.
-long long quarter_first_radix(long long n);
+// Where n also runs as eighths of two codelet passes: 8; else 0.
+long long eighths_radix(long long n);
+// True where ESTIMATE takes the eighths before the quarters or Stockham
+// passes: where they are faster and the AVX-512 kernels run.
+bool eighths_preferred(long long n);
+// The sections of twopass recipe r: 8 where it names the eighths, else 4
+// (the quarters, whose earlier lines name their first pass instead).
+int two_pass_sections(const Recipe& r);
+// The first codelet's length R of a section of twopass recipe r, whose
+// length is L = n / two_pass_sections(r) = R * M.
+long long two_pass_first_radix(const Recipe& r);
 
-// The whole-transform kernels of recipe r ("codelet" or "twopass") for the
-// processor's instruction set.
+// The whole-transform kernels of recipe r ("codelet", or "twopass" over
+// quarters or eighths) for the processor's instruction set.
 CodeletKernels whole_kernels(const Recipe& r);
 // Its form for contiguous batches that asks for the next input (kernel_table.h); null for none.
 CodeletAheadFn whole_ahead_kernel(const Recipe& r, int dir);

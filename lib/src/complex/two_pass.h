@@ -1,10 +1,11 @@
-// Transforms of n = 4 L with L = R * M (R and M codelet lengths): a radix-4
-// step over the quarters x[4j + s], s = 0..3.  Each quarter's L-point
-// transform runs as two codelet passes (the R-point codelet on each column
-// j = m + M a, the twiddles w_L^(m r), the M-point codelet on each row r,
-// whose output k = r + R b stays at row r, column b); then
-// X[k + L q] = sum_s i^(Dir s q) w_n^(s k) Y_s[k].  The quarters fit the four
-// lanes of a vector, so that a single transform runs as a batch of four.
+// Transforms of n = S L, S = 4 or 8 sections, with L = R * M (R and M
+// codelet lengths): a radix-S step over the sections x[S j + s],
+// s = 0..S-1.  Each section's L-point transform runs as two codelet passes
+// (the R-point codelet on each column j = m + M a, the twiddles w_L^(m r),
+// the M-point codelet on each row r, whose output k = r + R b stays at row
+// r, column b); then X[k + L q] = sum_s w_S^(Dir s q) w_n^(s k) Y_s[k].
+// The sections fit the lanes of a vector, so that a single transform runs
+// as a batch of S: the quarters in four lanes, the eighths in eight.
 // Intermediates stay on the stack, or in the thread's scratch where they
 // are large, so a call needs no scratch of the caller's, and every input is
 // read before any output is written (in == out is allowed).
@@ -18,19 +19,22 @@
 
 namespace vrk::cx {
 
-// The quarter length's split L = R * M for each n with this form; {0, 0}
-// elsewhere.  From 4096 on the quarters no longer stay in the first-level
-// cache, and the Stockham passes are as fast.  The long codelet goes second:
-// its rows are read in order, while the first pass gathers columns from the
-// input; 1024 as 8 x 32 took a sixth less time than 32 x 8, and against
-// 16 x 16 a twentieth less on one core and a fiftieth more on an older
-// one (16 x 16's rms error is lower, 1.97e-16 against 2.00e-16); 2048 as 16 x 32 two fifths less than its Stockham passes,
-// each no less accurate on random or tonal inputs.  The lanes forms keep
-// four quarters of a lane block: 128 KB at 2048.
-struct QuarterSplit {
+// A section length's split L = R * M; {0, 0} where there is none.
+struct CodeletSplit {
     int r, m;
 };
-constexpr QuarterSplit quarter_split(int n) {
+
+// The quarters' split for each n with that form.  From 4096 on the
+// quarters no longer stay in the first-level cache, and the Stockham
+// passes are as fast.  The long codelet goes second: its rows are read in
+// order, while the first pass gathers columns from the input; 1024 as
+// 8 x 32 took a sixth less time than 32 x 8, and against 16 x 16 a
+// twentieth less on one core and a fiftieth more on an older one (16 x 16's
+// rms error is lower, 1.97e-16 against 2.00e-16); 2048 as 16 x 32 two
+// fifths less than its Stockham passes, each no less accurate on random or
+// tonal inputs.  The lanes forms keep four quarters of a lane block: 128 KB
+// at 2048.
+constexpr CodeletSplit quarter_split(int n) {
     switch (n) {
         case 128: return {4, 8};
         case 256: return {4, 16};
@@ -41,7 +45,28 @@ constexpr QuarterSplit quarter_split(int n) {
     }
 }
 
-// The radix of the last pass (the recipe's factor); 0 where there is none.
+// The eighths' split, for 512-bit vectors: R a multiple of 8, so that eight
+// consecutive frequencies share a column of the rows.  1024 as 16 x 8 took
+// a twentieth more time than 8 x 16, 2048 as 8 x 32 a twentieth more than
+// 16 x 16, each with a larger rms error.  At 4096 the rows (64 KB) leave
+// the first-level cache, and yet the form beats the Stockham passes.
+constexpr CodeletSplit eighth_split(int n) {
+    switch (n) {
+        case 256: return {8, 4};
+        case 512: return {8, 8};
+        case 1024: return {8, 16};
+        case 2048: return {16, 16};
+        case 4096: return {16, 32};
+        default: return {0, 0};
+    }
+}
+
+constexpr CodeletSplit section_split(int n, int sections) {
+    return sections == 4 ? quarter_split(n) : sections == 8 ? eighth_split(n) : CodeletSplit{0, 0};
+}
+
+// The radix of the quarters' last pass (the recipe's factor); 0 where there
+// is none.
 constexpr int two_pass_split(int n) { return quarter_split(n).r ? 4 : 0; }
 
 // w_L^(m r) = exp(+2 pi i m r / L) at [r][m], L = R * M.
@@ -56,17 +81,17 @@ struct TwoPassRoots {
 template <int R, int M>
 inline constexpr TwoPassRoots<R, M> kTwoPassRoots{};
 
-// w_n^(s k) at [k][s - 1] for the radix-4 step, n = 4 R M.
-template <int R, int M>
-struct QuarterRoots {
-    Root w[R * M][3];
-    constexpr QuarterRoots() : w{} {
+// w_n^(s k) at [k][s - 1] for the radix-S step, n = S R M.
+template <int S, int R, int M>
+struct SectionRoots {
+    Root w[R * M][S - 1];
+    constexpr SectionRoots() : w{} {
         for (int k = 0; k < R * M; ++k)
-            for (int s = 1; s < 4; ++s) w[k][s - 1] = codelet_root(static_cast<long long>(s) * k, 4 * R * M);
+            for (int s = 1; s < S; ++s) w[k][s - 1] = codelet_root(static_cast<long long>(s) * k, S * R * M);
     }
 };
-template <int R, int M>
-inline constexpr QuarterRoots<R, M> kQuarterRoots{};
+template <int S, int R, int M>
+inline constexpr SectionRoots<S, R, M> kSectionRoots{};
 
 // Intermediates of up to this many bytes live on the stack; larger ones in
 // the thread's scratch, allocated once, so that threads with small stacks
@@ -96,7 +121,7 @@ VREK_ALWAYS_INLINE void put(Z& to, const Z& from) {
     to.i = from.i;
 }
 
-// The first codelet pass of one quarter: load(j) gives its input j; the
+// The first codelet pass of one section: load(j) gives its input j; the
 // twiddled output r of column m goes to rows[r * M + m].
 template <int R, int M, int Dir, class Z, class Load>
 VREK_ALWAYS_INLINE void column_pass(const Load& load, Z* rows) {
@@ -122,64 +147,66 @@ VREK_ALWAYS_INLINE void row_pass(Z* rows, int r) {
     static_for<M>([&](auto b) VREK_INLINE_LAMBDA { put(rows[r * M + b], y[b]); });
 }
 
-// Both codelet passes of one quarter: output k = r + R b is left at
+// Both codelet passes of one section: output k = r + R b is left at
 // rows[r * M + b].
 template <int R, int M, int Dir, class Z, class Load>
-VREK_ALWAYS_INLINE void quarter_passes(const Load& load, Z* rows) {
+VREK_ALWAYS_INLINE void section_passes(const Load& load, Z* rows) {
     column_pass<R, M, Dir>(load, rows);
     for (int r = 0; r < R; ++r) row_pass<R, M, Dir>(rows, r);
 }
 
 // One transform (T = double) or a block of lanes, each lane a transform of
-// its own: the quarters one after another.
-template <int R, int M, int Dir, class T>
+// its own: the S sections one after another.
+template <int S, int R, int M, int Dir, class T>
 void two_pass_lanes(const void* in, void* out) {
     constexpr int L = R * M;
     const auto* src = static_cast<const cplx<T>*>(in);
     auto* dst = static_cast<cplx<T>*>(out);
-    with_intermediates<cplx<T>, 4 * L>([&](cplx<T>* rows) VREK_INLINE_LAMBDA {
-        for (int s = 0; s < 4; ++s) {
+    with_intermediates<cplx<T>, S * L>([&](cplx<T>* rows) VREK_INLINE_LAMBDA {
+        for (int s = 0; s < S; ++s) {
             const auto load = [&](int j) VREK_INLINE_LAMBDA {
                 cplx<T> z;
-                put(z, src[4 * j + s]);
+                put(z, src[S * j + s]);
                 return z;
             };
-            quarter_passes<R, M, Dir>(load, rows + s * L);
+            section_passes<R, M, Dir>(load, rows + s * L);
         }
         for (int k = 0; k < L; ++k) {
             const int at = (k % R) * M + k / R;
-            cplx<T> x[4];
-            static_for<4>([&](auto s) VREK_INLINE_LAMBDA { put(x[s], rows[s * L + at]); });
-            static_for<3>([&](auto si) VREK_INLINE_LAMBDA {
-                const Root w = kQuarterRoots<R, M>.w[k][si];
+            cplx<T> x[S];
+            static_for<S>([&](auto s) VREK_INLINE_LAMBDA { put(x[s], rows[s * L + at]); });
+            static_for<S - 1>([&](auto si) VREK_INLINE_LAMBDA {
+                const Root w = kSectionRoots<S, R, M>.w[k][si];
                 x[si + 1] = twiddle<Dir>(x[si + 1], C{w.r, w.i});
             });
-            dft4<Dir>(x[0], x[1], x[2], x[3]);
-            static_for<4>([&](auto q) VREK_INLINE_LAMBDA { put(dst[k + L * q], x[q]); });
+            dft<S, Dir>(x);
+            static_for<S>([&](auto q) VREK_INLINE_LAMBDA { put(dst[k + L * q], x[q]); });
         }
     });
 }
 
-// One transform, per instruction set.
-template <int R, int M, int Dir>
+// One transform of S sections, per instruction set.
+template <int S, int R, int M, int Dir>
 void two_pass_single(const void* in, void* out);
 
-template <int R, int M>
+template <int S, int R, int M>
 CodeletKernels two_pass_kernels_of() {
-    return {{{two_pass_single<R, M, -1>, two_pass_single<R, M, 1>},
-             {two_pass_lanes<R, M, -1, V2>, two_pass_lanes<R, M, 1, V2>},
-             {two_pass_lanes<R, M, -1, V4>, two_pass_lanes<R, M, 1, V4>}}};
+    return {{{two_pass_single<S, R, M, -1>, two_pass_single<S, R, M, 1>},
+             {two_pass_lanes<S, R, M, -1, V2>, two_pass_lanes<S, R, M, 1, V2>},
+             {two_pass_lanes<S, R, M, -1, V4>, two_pass_lanes<S, R, M, 1, V4>}}};
 }
 
-// The kernels of every length with quarter_split() (powers of two); null
-// elsewhere.
-inline CodeletKernels two_pass_catalog(int n) {
+// The kernels of every length n with section_split(n, sections) (powers of
+// two); null elsewhere.
+inline CodeletKernels two_pass_catalog(int n, int sections) {
     CodeletKernels k{};
     static_for<16>([&](auto bits) VREK_INLINE_LAMBDA {
         constexpr int len = 1 << bits;
-        constexpr QuarterSplit q = quarter_split(len);
+        constexpr CodeletSplit q = quarter_split(len), e = eighth_split(len);
         if constexpr (q.r != 0)
-            if (n == len) k = two_pass_kernels_of<q.r, q.m>();
+            if (n == len && sections == 4) k = two_pass_kernels_of<4, q.r, q.m>();
+        if constexpr (e.r != 0)
+            if (n == len && sections == 8) k = two_pass_kernels_of<8, e.r, e.m>();
     });
     return k;
 }

@@ -1,10 +1,14 @@
-// The AVX2/FMA form of one transform of n = 4 L (two_pass.h).  The four
-// quarters x[4j + s] go into the lanes of one vector as separate real and
-// imaginary parts: the in-lane unpack of x[4j..4j+3] leaves them in the
-// lane order s = 0, 2, 1, 3, and the codelets spend no shuffles on quarter
-// turns.  For the radix-4 step a 4x4 transpose per four frequencies k turns
-// the quarters' lanes into lanes of k, in that order again, so that the same
-// unpack puts the results back as neighbours.
+// The vector forms of one transform of n = 4 L or 8 L (two_pass.h).  The
+// sections x[S j + s] go into the lanes of one vector as separate real and
+// imaginary parts: the in-block unpack of x[S j..S j + S - 1] leaves them in
+// a lane order of its own (0, 2, 1, 3 for the quarters; 0, 4, 1, 5, 2, 6,
+// 3, 7 for the eighths), and the codelets spend no shuffles on quarter
+// turns.  For the radix-S step an S x S transpose per S frequencies k turns
+// the sections' lanes into lanes of k, in that order again, so that the
+// same unpack puts the results back as neighbours.  The quarters use AVX2;
+// the eighths 512-bit vectors, in the AVX-512 build only.  Without it the
+// compiler keeps such vectors in memory, six times slower than the
+// quarters: there the eighths run one value at a time, three times slower.
 #include <cstddef>
 #include <cstdint>
 
@@ -15,50 +19,92 @@
 #include <immintrin.h>
 
 #include "quarter_lanes_avx2.h"
+#if defined(__AVX512F__)
+#include "eighth_lanes.h"
+#endif
 #include "two_pass.h"
 
 namespace vrk::cx {
 inline namespace VREK_ISA {
 
-// Not in an anonymous namespace: the templates below use it.
-inline constexpr int kQuarterLaneOrder[4] = {0, 2, 1, 3};
+// The vector type, lane order and lane moves of S sections.
+template <int S>
+struct SectionLanes;
 
-// w_n^(s k), s = 1..3, for the lanes k = 4g + kQuarterLaneOrder[l] of
-// frequency group g.
-template <int R, int M>
-struct QuarterLaneRoots {
-    alignas(32) double re[R * M / 4][3][4];
-    alignas(32) double im[R * M / 4][3][4];
-    constexpr QuarterLaneRoots() : re{}, im{} {
-        for (int g = 0; g < R * M / 4; ++g)
-            for (int s = 1; s < 4; ++s)
-                for (int l = 0; l < 4; ++l) {
-                    const long long k = 4 * g + kQuarterLaneOrder[l];
-                    const Root w = codelet_root(s * k, 4 * R * M);
+template <>
+struct SectionLanes<4> {
+    using Z = Z4;
+    static constexpr int order[4] = {0, 2, 1, 3};
+    static VREK_ALWAYS_INLINE Z load(const double* p) { return load_unpacked(p); }
+    static VREK_ALWAYS_INLINE void store(double* p, const Z& z) { store_unpacked(p, z); }
+    template <int Dir>
+    static VREK_ALWAYS_INLINE Z twiddle(const Z& y, const double* wr, const double* wi) {
+        return twiddle_lanes<Dir>(y, wr, wi);
+    }
+    static VREK_ALWAYS_INLINE void transpose(const V4* a, V4* out) {
+        __m256d t[4];
+        transpose_lanes4(a[0], a[1], a[2], a[3], t);
+        static_for<4>([&](auto l) VREK_INLINE_LAMBDA { out[l] = t[l]; });
+    }
+};
+
+#if defined(__AVX512F__)
+inline constexpr bool kEighthsInVectors = true;
+
+template <>
+struct SectionLanes<8> {
+    using Z = Z8;
+    static constexpr const int (&order)[8] = kEighthLaneOrder;
+    static VREK_ALWAYS_INLINE Z load(const double* p) { return load_unpacked8(p); }
+    static VREK_ALWAYS_INLINE void store(double* p, const Z& z) { store_unpacked8(p, z); }
+    template <int Dir>
+    static VREK_ALWAYS_INLINE Z twiddle(const Z& y, const double* wr, const double* wi) {
+        return twiddle_lanes8<Dir>(y, wr, wi);
+    }
+    static VREK_ALWAYS_INLINE void transpose(const V8* a, V8* out) { transpose_lanes8(a, out); }
+};
+#else
+inline constexpr bool kEighthsInVectors = false;
+#endif
+
+// w_n^(s k), s = 1..S-1, for the lanes k = S g + order[l] of frequency
+// group g.
+template <int S, int R, int M>
+struct SectionLaneRoots {
+    alignas(64) double re[R * M / S][S - 1][S];
+    alignas(64) double im[R * M / S][S - 1][S];
+    constexpr SectionLaneRoots() : re{}, im{} {
+        for (int g = 0; g < R * M / S; ++g)
+            for (int s = 1; s < S; ++s)
+                for (int l = 0; l < S; ++l) {
+                    const long long k = S * g + SectionLanes<S>::order[l];
+                    const Root w = codelet_root(s * k, S * R * M);
                     re[g][s - 1][l] = w.r;
                     im[g][s - 1][l] = w.i;
                 }
     }
 };
-template <int R, int M>
-inline constexpr QuarterLaneRoots<R, M> kQuarterLaneRoots{};
+template <int S, int R, int M>
+inline constexpr SectionLaneRoots<S, R, M> kSectionLaneRoots{};
 
 // The rows start a quarter page past the input's offset in its page: rows
 // that share the input's low address bits make the first pass's loads wait
 // on its own stores (4K aliasing), and 1024 lost up to a tenth there.
 constexpr std::uintptr_t kPage = 4096, kRowsPastInput = 1024;
-constexpr int kPageOfRows = static_cast<int>(kPage / sizeof(Z4));
+template <class Z>
+inline constexpr int kPageOfRows = static_cast<int>(kPage / sizeof(Z));
 
-VREK_ALWAYS_INLINE Z4* rows_apart_from(Z4* buffer, const void* in) {
+template <class Z>
+VREK_ALWAYS_INLINE Z* rows_apart_from(Z* buffer, const void* in) {
     const auto from = reinterpret_cast<std::uintptr_t>(buffer), input = reinterpret_cast<std::uintptr_t>(in);
-    return buffer + ((input + kRowsPastInput - from) & (kPage - 1)) / sizeof(Z4);
+    return buffer + ((input + kRowsPastInput - from) & (kPage - 1)) / sizeof(Z);
 }
 
 // Rows per block of the second pass: all of them up to 16 KB, a third of
-// the first-level cache; else four at a time (2048 as blocks of eight was a
-// fiftieth slower alone).
-template <int R, int M>
-inline constexpr int kRowBlock = R * M * int{sizeof(Z4)} <= 16384 ? R : 4;
+// the first-level cache; else four quarters' rows at a time (2048 as blocks
+// of eight was a fiftieth slower alone), eight of the eighths'.
+template <int S, int R, int M>
+inline constexpr int kRowBlock = R * M * int{sizeof(typename SectionLanes<S>::Z)} <= 16384 ? R : S;
 
 // Batches: the radix-4 step of 128 and 256 asks for the next transform's
 // input, four lines a group, so that it is in the first-level cache when the
@@ -70,67 +116,81 @@ inline constexpr int kRowBlock = R * M * int{sizeof(Z4)} <= 16384 ? R : 4;
 template <int R, int M>
 inline constexpr bool kFetchesAhead = R * M <= 64;
 
-template <int R, int M, int Dir, bool Ahead>
+template <int S, int R, int M, int Dir, bool Ahead>
 VREK_ALWAYS_INLINE void two_pass_body(const void* in, void* out, const void* next) {
-    static_assert(R % 4 == 0, "four consecutive frequencies share a column");
+    using Lanes = SectionLanes<S>;
+    using Z = typename Lanes::Z;
+    static_assert(R % S == 0, "S consecutive frequencies share a column");
     constexpr int L = R * M;
     const double* src = static_cast<const double*>(in);
     double* dst = static_cast<double*>(out);
-    with_intermediates<Z4, L + kPageOfRows>([&](Z4* buffer) VREK_INLINE_LAMBDA {
-        Z4* rows = rows_apart_from(buffer, in);
-        column_pass<R, M, Dir>([&](int j) VREK_INLINE_LAMBDA { return load_unpacked(src + 8 * j); }, rows);
-        constexpr const QuarterLaneRoots<R, M>& roots = kQuarterLaneRoots<R, M>;
-        // Frequencies k = 4g + l, l = 0..3, from rows r0 + l, column b.
-        const auto radix4 = [&](int r0, int b) VREK_INLINE_LAMBDA {
-            const int g = (b * R + r0) / 4;
-            const Z4* y = rows + r0 * M + b;
+    with_intermediates<Z, L + kPageOfRows<Z>>([&](Z* buffer) VREK_INLINE_LAMBDA {
+        Z* rows = rows_apart_from(buffer, in);
+        column_pass<R, M, Dir>([&](int j) VREK_INLINE_LAMBDA { return Lanes::load(src + 2 * S * j); }, rows);
+        constexpr const SectionLaneRoots<S, R, M>& roots = kSectionLaneRoots<S, R, M>;
+        // Frequencies k = S g + l, l = 0..S-1, from rows r0 + l, column b.
+        const auto radix = [&](int r0, int b) VREK_INLINE_LAMBDA {
+            const int g = (b * R + r0) / S;
+            const Z* y = rows + r0 * M + b;
             if constexpr (Ahead) {
-                constexpr int kLinesPerGroup = L / (R / 4 * M);  // of the next input's L lines
-                const char* ahead = static_cast<const char*>(next) + 64 * kLinesPerGroup * (b * (R / 4) + r0 / 4);
+                constexpr int kLinesPerGroup = L / (R / S * M);  // of the next input's L lines
+                const char* ahead = static_cast<const char*>(next) + 64 * kLinesPerGroup * (b * (R / S) + r0 / S);
                 static_for<kLinesPerGroup>([&](auto i) VREK_INLINE_LAMBDA { __builtin_prefetch(ahead + 64 * i, 0, 3); });
             }
-            __m256d re[4], im[4];
-            transpose_lanes4(y[0].r, y[2 * M].r, y[M].r, y[3 * M].r, re);
-            transpose_lanes4(y[0].i, y[2 * M].i, y[M].i, y[3 * M].i, im);
-            // re[l]: quarter kQuarterLaneOrder[l].
-            Z4 x[4] = {{re[0], im[0]}, {re[2], im[2]}, {re[1], im[1]}, {re[3], im[3]}};
-            static_for<3>([&](auto si) VREK_INLINE_LAMBDA { x[si + 1] = twiddle_lanes<Dir>(x[si + 1], roots.re[g][si], roots.im[g][si]); });
-            dft4<Dir>(x[0], x[1], x[2], x[3]);
-            static_for<4>([&](auto q) VREK_INLINE_LAMBDA { store_unpacked(dst + 2 * (4 * g + L * q), x[q]); });
+            // Slot l takes the row of frequency order[l], so that the
+            // transposed lanes run over k in that order; part j then holds
+            // section order[j].
+            decltype(Z::r) re_in[S], im_in[S], re[S], im[S];
+            static_for<S>([&](auto l) VREK_INLINE_LAMBDA {
+                re_in[l] = y[Lanes::order[l] * M].r;
+                im_in[l] = y[Lanes::order[l] * M].i;
+            });
+            Lanes::transpose(re_in, re);
+            Lanes::transpose(im_in, im);
+            Z x[S];
+            static_for<S>([&](auto j) VREK_INLINE_LAMBDA { x[Lanes::order[j]] = {re[j], im[j]}; });
+            static_for<S - 1>([&](auto si) VREK_INLINE_LAMBDA {
+                x[si + 1] = Lanes::template twiddle<Dir>(x[si + 1], roots.re[g][si], roots.im[g][si]);
+            });
+            dft<S, Dir>(x);
+            static_for<S>([&](auto q) VREK_INLINE_LAMBDA { Lanes::store(dst + 2 * (S * g + L * q), x[q]); });
         };
-        // The radix-4 step runs over a block of rows while they are still
+        // The radix step runs over a block of rows while they are still
         // in the first-level cache, frequency group by group, so that each
-        // quarter of the output is written line after line: in the order
+        // section of the output is written line after line: in the order
         // of the rows, 1024 wrote every fourth line and took a fortieth
         // longer alone, a thirtieth longer in batches beyond the cache.
-        constexpr int kBlock = kRowBlock<R, M>;
+        constexpr int kBlock = kRowBlock<S, R, M>;
         for (int r1 = 0; r1 < R; r1 += kBlock) {
             for (int r = r1; r < r1 + kBlock; ++r) row_pass<R, M, Dir>(rows, r);
             for (int b = 0; b < M; ++b)
-                for (int r0 = r1; r0 < r1 + kBlock; r0 += 4) radix4(r0, b);
+                for (int r0 = r1; r0 < r1 + kBlock; r0 += S) radix(r0, b);
         }
     });
 }
 
-template <int R, int M, int Dir>
+template <int S, int R, int M, int Dir>
 void two_pass_single(const void* in, void* out) {
-    two_pass_body<R, M, Dir, false>(in, out, nullptr);
+    if constexpr (S == 8 && !kEighthsInVectors)
+        two_pass_lanes<S, R, M, Dir, double>(in, out);
+    else
+        two_pass_body<S, R, M, Dir, false>(in, out, nullptr);
 }
 
 template <int R, int M, int Dir>
 void two_pass_ahead(const void* in, void* out, const void* next) {
-    two_pass_body<R, M, Dir, true>(in, out, next);
+    two_pass_body<4, R, M, Dir, true>(in, out, next);
 }
 
 }  // namespace VREK_ISA
 
-CodeletKernels VREK_KERNEL_ENTRY(two_pass_kernels)(int n) { return two_pass_catalog(n); }
+CodeletKernels VREK_KERNEL_ENTRY(two_pass_kernels)(int n, int sections) { return two_pass_catalog(n, sections); }
 
 AheadKernels VREK_KERNEL_ENTRY(two_pass_ahead_kernels)(int n) {
     AheadKernels k{};
     static_for<16>([&](auto bits) VREK_INLINE_LAMBDA {
         constexpr int len = 1 << bits;
-        constexpr QuarterSplit q = quarter_split(len);
+        constexpr CodeletSplit q = quarter_split(len);
         if constexpr (q.r != 0 && kFetchesAhead<q.r, q.m>)
             if (n == len) k = {{two_pass_ahead<q.r, q.m, -1>, two_pass_ahead<q.r, q.m, 1>}};
     });
@@ -144,7 +204,7 @@ AheadKernels VREK_KERNEL_ENTRY(two_pass_ahead_kernels)(int n) {
 #include "kernel_table.h"
 
 namespace vrk::cx {
-CodeletKernels VREK_KERNEL_ENTRY(two_pass_kernels)(int n) { return base_two_pass_kernels(n); }
+CodeletKernels VREK_KERNEL_ENTRY(two_pass_kernels)(int n, int sections) { return base_two_pass_kernels(n, sections); }
 AheadKernels VREK_KERNEL_ENTRY(two_pass_ahead_kernels)(int) { return {}; }
 }  // namespace vrk::cx
 

@@ -39,7 +39,7 @@ using cx::Z4;
 
 // The quarter length's L = R * M for the L-point passes; M = 1: one
 // codelet of L points.
-constexpr cx::QuarterSplit line_split(int L) {
+constexpr cx::CodeletSplit line_split(int L) {
     switch (L) {
         case 8: return {8, 1};
         case 16: return {4, 4};
@@ -55,7 +55,7 @@ constexpr cx::QuarterSplit line_split(int L) {
 // Where the quarter transforms leave their output k.
 template <int L>
 constexpr int row_of(int k) {
-    constexpr cx::QuarterSplit q = line_split(L);
+    constexpr cx::CodeletSplit q = line_split(L);
     return (k % q.r) * q.m + k / q.r;
 }
 
@@ -63,14 +63,14 @@ constexpr int row_of(int k) {
 // input j, output k lands at rows[row_of<L>(k)].
 template <int L, int Dir, class Load>
 VREK_ALWAYS_INLINE void quarter_transforms(const Load& load, Z4* rows) {
-    constexpr cx::QuarterSplit q = line_split(L);
+    constexpr cx::CodeletSplit q = line_split(L);
     if constexpr (q.m == 1) {
         Z4 x[L];
         cx::static_for<L>([&](auto j) VREK_INLINE_LAMBDA { x[j] = load(j); });
         cx::dft<L, Dir>(x);
         cx::static_for<L>([&](auto k) VREK_INLINE_LAMBDA { rows[k] = x[k]; });
     } else {
-        cx::quarter_passes<q.r, q.m, Dir>(load, rows);
+        cx::section_passes<q.r, q.m, Dir>(load, rows);
     }
 }
 

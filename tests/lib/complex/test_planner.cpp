@@ -213,7 +213,9 @@ TEST(Wisdom, EarlierTwoPassLinesStillImport) {
         EXPECT_LT(ref::relative_error(y.data(), 1, ref::transform(ref::widen(x.data(), n), dir)), 1e-15);
         vrek_destroy_plan(p);
     }
-    EXPECT_NE(vrek_import_wisdom_from_string("vrek-wisdom 1\ncplx 256 -1 0 twopass(256,8)\nend\n"), 0);
+    // A radix of neither form, and quarters where only the eighths exist.
+    EXPECT_NE(vrek_import_wisdom_from_string("vrek-wisdom 1\ncplx 256 -1 0 twopass(256,2)\nend\n"), 0);
+    EXPECT_NE(vrek_import_wisdom_from_string("vrek-wisdom 1\ncplx 4096 -1 0 twopass(4096,4)\nend\n"), 0);
     vrek_forget_wisdom();
 }
 
