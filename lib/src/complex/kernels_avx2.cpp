@@ -30,7 +30,11 @@ VREK_ALWAYS_INLINE void last_butterflies(const B& bf, std::size_t k, std::size_t
     constexpr int cap = radix_capacity<B>();
     const int R = radix_of(bf);
     Z x[cap];
-    for (int j = 0; j < R; ++j) x[j] = load_strided<Z>(cc + j + R * k, R);
+    if constexpr (B::radix > 0 && B::radix % 4 == 0 && requires { load_transposed(x, cc, R); }) {
+        for (int j = 0; j < R; j += 4) load_transposed(x + j, cc + j + R * k, R);
+    } else {
+        for (int j = 0; j < R; ++j) x[j] = load_strided<Z>(cc + j + R * k, R);
+    }
     bf.template operator()<Dir>(x);
     for (int j = 0; j < R; ++j) store_packed(ch + k + l1 * j, x[j]);
 }
