@@ -2,8 +2,8 @@
 // one transform in a 256-bit register (Z2), or one in a 128-bit register
 // (Z1), with the operations the butterflies use.  One template serves both
 // widths (and the 512-bit one of packed_avx512.h); the per-width shuffles
-// sit in the overloads below.  Included only
-// by files compiled for AVX2/FMA, inside their VREK_ISA namespace.
+// sit in the overloads below.  Included only by files compiled for
+// AVX2/FMA, inside their VREK_ISA namespace.
 #pragma once
 
 #include <cstddef>
