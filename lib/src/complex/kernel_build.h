@@ -13,6 +13,8 @@
 #if defined(__AVX2__) && defined(__FMA__) && defined(__AVX512F__) && defined(__AVX512VL__) && \
     defined(__AVX512DQ__) && !defined(VREK_PORTABLE_KERNELS)
 #define VREK_SIMD_KERNELS 1
+// The passes of one transform also run four values per 512-bit register.
+#define VREK_PACKED_QUADS 1
 #endif
 #else
 #define VREK_KERNEL_ISA isa_avx2

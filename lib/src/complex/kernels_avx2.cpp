@@ -1,8 +1,9 @@
 // The AVX2/FMA kernels, chosen at run time on processors that have them.
-// One transform runs on packed complex pairs (two consecutive elements in
-// one register); batches run four transforms per register.  Everything this
-// file instantiates lives in the inline namespace of its build
-// (kernel_build.h), apart from the baseline code.  The build compiles this file alone with -mavx2 -mfma;
+// One transform runs on packed complex values (two consecutive elements in
+// one register, four in the 512-bit registers of the wide build); batches
+// run four transforms per register.  Everything this file instantiates
+// lives in the inline namespace of its build (kernel_build.h), apart from
+// the baseline code.  The build compiles this file alone with -mavx2 -mfma;
 // without them (portable builds, other processors) it falls back to the
 // baseline kernels.
 #include <cstddef>
@@ -14,57 +15,72 @@
 #define VREK_ISA VREK_KERNEL_ISA
 #include "kernel_catalog.h"
 #include "packed_avx2.h"
+#if defined(VREK_PACKED_QUADS)
+#include "packed_avx512.h"
+#endif
 #include "pointwise.h"
 
 namespace vrk::cx {
 inline namespace VREK_ISA {
 
-// Last pass (ido == 1): no twiddles; two butterflies k, k+1 per register,
-// whose outputs are neighbours.
-template <int Dir, class B>
-void pass_last(const B& bf, std::size_t l1, const C* cc, C* ch) {
+// Last pass (ido == 1): no twiddles; the butterflies k, k+1, ... of one
+// register have neighbouring outputs.
+template <class Z, int Dir, class B>
+VREK_ALWAYS_INLINE void last_butterflies(const B& bf, std::size_t k, std::size_t l1, const C* cc, C* ch) {
     constexpr int cap = radix_capacity<B>();
     const int R = radix_of(bf);
-    std::size_t k = 0;
-    for (; k + 2 <= l1; k += 2) {
-        Z2 x[cap];
-        for (int j = 0; j < R; ++j) x[j] = load2(cc + j + R * k, cc + j + R * (k + 1));
-        bf.template operator()<Dir>(x);
-        for (int j = 0; j < R; ++j) store2(ch + k + l1 * j, x[j]);
+    Z x[cap];
+    if constexpr (B::radix > 0 && B::radix % 4 == 0 && requires { load_transposed(x, cc, R); }) {
+        for (int j = 0; j < R; j += 4) load_transposed(x + j, cc + j + R * k, R);
+    } else {
+        for (int j = 0; j < R; ++j) x[j] = load_strided<Z>(cc + j + R * k, R);
     }
-    for (; k < l1; ++k) {
-        Z1 x[cap];
-        for (int j = 0; j < R; ++j) x[j] = load1(cc + j + R * k);
-        bf.template operator()<Dir>(x);
-        for (int j = 0; j < R; ++j) store1(ch + k + l1 * j, x[j]);
-    }
+    bf.template operator()<Dir>(x);
+    for (int j = 0; j < R; ++j) store_packed(ch + k + l1 * j, x[j]);
 }
 
-// Other passes: two consecutive i per register, twiddles loaded in pairs.
+template <int Dir, class B>
+void pass_last(const B& bf, std::size_t l1, const C* cc, C* ch) {
+    std::size_t k = 0;
+#if defined(VREK_PACKED_QUADS)
+    for (; k + 4 <= l1; k += 4) last_butterflies<Z4, Dir>(bf, k, l1, cc, ch);
+#endif
+    for (; k + 2 <= l1; k += 2) last_butterflies<Z2, Dir>(bf, k, l1, cc, ch);
+    if (k < l1) last_butterflies<Z1, Dir>(bf, k, l1, cc, ch);
+}
+
+// Other passes: consecutive i in one register, so that the twiddles of
+// each j load from one or two blocks of the pair layout; w points at the
+// twiddle of (i, j = 1).
+template <class Z, int Dir, class B>
+VREK_ALWAYS_INLINE void inner_butterflies(const B& bf, std::size_t ido, std::size_t jump, const C* src, C* dst,
+                                          const C* w) {
+    constexpr int cap = radix_capacity<B>();
+    const int R = radix_of(bf);
+    const std::size_t block = 2 * static_cast<std::size_t>(R - 1);
+    Z x[cap];
+    for (int j = 0; j < R; ++j) x[j] = load_packed<Z>(src + ido * j);
+    bf.template operator()<Dir>(x);
+    store_packed(dst, x[0]);
+    for (int j = 1; j < R; ++j)
+        store_packed(dst + jump * j, twiddle_pairs<Dir>(x[j], load_twiddles<Z>(w + 2 * (j - 1), block)));
+}
+
 template <int Dir, class B>
 void pass_inner(const B& bf, std::size_t ido, std::size_t l1, const C* cc, C* ch, const C* wa) {
-    constexpr int cap = radix_capacity<B>();
     const int R = radix_of(bf);
     const std::size_t jump = ido * l1;
     for (std::size_t k = 0; k < l1; ++k) {
         const C* src = cc + ido * R * k;
         C* dst = ch + ido * k;
         std::size_t i = 0;
-        for (; i + 2 <= ido; i += 2) {
-            Z2 x[cap];
-            for (int j = 0; j < R; ++j) x[j] = load2(src + i + ido * j);
-            bf.template operator()<Dir>(x);
-            store2(dst + i, x[0]);
-            const C* w = wa + twiddle_index(i, 1, R);
-            for (int j = 1; j < R; ++j) store2(dst + i + jump * j, twiddle_pairs<Dir>(x[j], _mm256_loadu_pd(dp(w + 2 * (j - 1)))));
-        }
-        if (i < ido) {
-            Z1 x[cap];
-            for (int j = 0; j < R; ++j) x[j] = load1(src + i + ido * j);
-            bf.template operator()<Dir>(x);
-            store1(dst + i, x[0]);
-            for (int j = 1; j < R; ++j) store1(dst + i + jump * j, twiddle_pairs<Dir>(x[j], _mm_loadu_pd(dp(wa + twiddle_index(i, j, R)))));
-        }
+#if defined(VREK_PACKED_QUADS)
+        for (; i + 4 <= ido; i += 4)
+            inner_butterflies<Z4, Dir>(bf, ido, jump, src + i, dst + i, wa + twiddle_index(i, 1, R));
+#endif
+        for (; i + 2 <= ido; i += 2)
+            inner_butterflies<Z2, Dir>(bf, ido, jump, src + i, dst + i, wa + twiddle_index(i, 1, R));
+        if (i < ido) inner_butterflies<Z1, Dir>(bf, ido, jump, src + i, dst + i, wa + twiddle_index(i, 1, R));
     }
 }
 

@@ -1,10 +1,12 @@
 // Packed complex values of the AVX2 kernels: two consecutive elements of
 // one transform in a 256-bit register (Z2), or one in a 128-bit register
 // (Z1), with the operations the butterflies use.  One template serves both
-// widths; the per-width shuffles sit in the overloads below.  Included only
-// by files compiled for AVX2/FMA, inside their VREK_ISA namespace.
+// widths (and the 512-bit one of packed_avx512.h); the per-width shuffles
+// sit in the overloads below.  Included only by files compiled for
+// AVX2/FMA, inside their VREK_ISA namespace.
 #pragma once
 
+#include <cstddef>
 #include <immintrin.h>
 
 #include "cplx.h"
@@ -36,6 +38,19 @@ inline __m256d sub_add(__m256d a, __m256d b) { return _mm256_addsub_pd(a, b); }
 inline __m128d sub_add(__m128d a, __m128d b) { return _mm_addsub_pd(a, b); }
 inline __m256d xor_bits(__m256d a, __m256d b) { return _mm256_xor_pd(a, b); }
 inline __m128d xor_bits(__m128d a, __m128d b) { return _mm_xor_pd(a, b); }
+#if defined(VREK_PACKED_QUADS)
+// Shuffles as vector builtins: GCC 12's 512-bit shuffle intrinsics pass an
+// undefined vector that -Wmaybe-uninitialized reports wherever they inline.
+inline __m512d swap_parts(__m512d v) { return __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6); }
+inline __m512d real_parts(__m512d v) { return __builtin_shufflevector(v, v, 0, 0, 2, 2, 4, 4, 6, 6); }
+inline __m512d imag_parts(__m512d v) { return __builtin_shufflevector(v, v, 1, 1, 3, 3, 5, 5, 7, 7); }
+inline __m512d fma_sub_add(__m512d a, __m512d b, __m512d c) { return _mm512_fmaddsub_pd(a, b, c); }
+inline __m512d fma_add_sub(__m512d a, __m512d b, __m512d c) { return _mm512_fmsubadd_pd(a, b, c); }
+// No 512-bit add-subtract: the product by one is exact, so the fused form
+// rounds once, as the add and the subtract do.
+inline __m512d sub_add(__m512d a, __m512d b) { return _mm512_fmaddsub_pd(a, _mm512_set1_pd(1.0), b); }
+inline __m512d xor_bits(__m512d a, __m512d b) { return _mm512_xor_pd(a, b); }
+#endif
 
 // -0.0 in the slots of one part (Imag: the imaginary ones), 0.0 elsewhere.
 template <class V, bool Imag>
@@ -102,6 +117,44 @@ inline Z2 load2(const C* lo, const C* hi) {
 inline void store2(C* p, const Z2& z) { _mm256_storeu_pd(dp(p), z.v); }
 inline Z1 load1(const C* p) { return {_mm_loadu_pd(dp(p))}; }
 inline void store1(C* p, const Z1& z) { _mm_storeu_pd(dp(p), z.v); }
+
+// The same accessors for any width Z, so that one pass body serves every
+// width: consecutive values from p; p[0], p[stride], ...; and the
+// twiddles of consecutive i (the first at w, w + block the next block of
+// two in the layout of twiddle_index()).
+template <class Z>
+Z load_packed(const C* p);
+template <class Z>
+Z load_strided(const C* p, std::size_t stride);
+template <class Z>
+decltype(Z::v) load_twiddles(const C* w, std::size_t block);
+
+template <>
+inline Z1 load_packed<Z1>(const C* p) {
+    return load1(p);
+}
+template <>
+inline Z2 load_packed<Z2>(const C* p) {
+    return load2(p);
+}
+template <>
+inline Z1 load_strided<Z1>(const C* p, std::size_t) {
+    return load1(p);
+}
+template <>
+inline Z2 load_strided<Z2>(const C* p, std::size_t stride) {
+    return load2(p, p + stride);
+}
+template <>
+inline V2 load_twiddles<Z1>(const C* w, std::size_t) {
+    return _mm_loadu_pd(dp(w));
+}
+template <>
+inline V4 load_twiddles<Z2>(const C* w, std::size_t) {
+    return _mm256_loadu_pd(dp(w));
+}
+inline void store_packed(C* p, const Z1& z) { store1(p, z); }
+inline void store_packed(C* p, const Z2& z) { store2(p, z); }
 
 // Products with one twiddle w, the same in every value.
 template <int Dir>

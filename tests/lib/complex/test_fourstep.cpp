@@ -10,32 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "forced_plan.h"
 #include "reference.h"
 #include <vrek/vrek.h>
 
 namespace {
 
-std::string printed_recipe(vrek_plan p) {
-    testing::internal::CaptureStdout();
-    vrek_print_plan(p);
-    std::string text = testing::internal::GetCapturedStdout();
-    std::size_t at = text.find("recipe: ");
-    return at == std::string::npos ? text : text.substr(at + 8, text.find('\n', at) - at - 8);
-}
-
-// A plan of exactly `recipe`, through wisdom; the wisdom is forgotten again.
-vrek_plan forced_plan(int n, int dir, int flags, const std::string& recipe) {
-    std::string text = "vrek-wisdom 1\ncplx " + std::to_string(n) + " " + std::to_string(dir) + " " +
-                       std::to_string(flags & (VREK_IN_PLACE | VREK_NO_BATCHING)) + " " + recipe + "\nend\n";
-    EXPECT_EQ(vrek_import_wisdom_from_string(text.c_str()), 0) << text;
-    vrek_plan p = vrek_create_plan(n, dir, flags | VREK_USE_WISDOM);
-    vrek_forget_wisdom();
-    EXPECT_NE(p, nullptr);
-    if (p) {
-        EXPECT_EQ(printed_recipe(p), recipe);
-    }
-    return p;
-}
+using test_plans::forced_plan;
+using test_plans::printed_recipe;
 
 struct Shape {
     int n;
