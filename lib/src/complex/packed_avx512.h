@@ -11,8 +11,7 @@
 namespace vrk::cx {
 inline namespace VREK_ISA {
 
-typedef double V8 __attribute__((vector_size(64)));
-using Z4 = Packed<V8>;
+using Z4 = Packed<V8>;  // V8: cplx.h
 
 // [lo hi], as a builtin for the reason given at swap_parts.
 inline __m512d join_halves(__m256d lo, __m256d hi) { return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7); }
