@@ -95,7 +95,7 @@ Peak measure_fma_peak(double seconds) {
     if (avx512 > avx2 * 1.05) {
         p.gflops = avx512;
         std::snprintf(text, sizeof text,
-                      "AVX-512 FMA, 12 independent 8-wide accumulators; AVX2 FMA, the widest vrek uses: %.1f GFLOP/s",
+                      "AVX-512 FMA, 12 independent 8-wide accumulators; AVX2 FMA: %.1f GFLOP/s",
                       avx2);
     } else {
         p.gflops = avx2;
