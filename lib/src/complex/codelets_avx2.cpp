@@ -1,12 +1,10 @@
 // The AVX2/FMA codelets.  One transform of a length divisible by four runs
-// on packed pairs: N = R * M with R and M even, the R-point DFTs on pairs of
-// consecutive inputs, a 2x2 transpose of each pair of rows, then the M-point
-// DFTs on pairs of rows, whose outputs are neighbours again.  Other lengths
-// run on one complex value per register; batches on four transforms per
-// register through the generic lanes codelet.
+// on packed values (packed_codelet.h): pairs, or quads in the wide build
+// where the length is divisible by 16.  Other lengths run on one complex
+// value per register; batches on four transforms per register through the
+// generic lanes codelet.  The wide build also holds the packed form of the
+// two-pass lengths that it serves (packed_whole.h).
 #include <cstddef>
-#include <type_traits>
-#include <utility>
 
 // The build compiles this file with -mavx2 -mfma; without them (portable
 // builds, other processors) it falls back to the baseline codelets.
@@ -15,114 +13,13 @@
 #if defined(VREK_SIMD_KERNELS)
 #define VREK_ISA VREK_KERNEL_ISA
 #include "kernel_catalog.h"
-#include "packed_avx2.h"
-#if defined(VREK_PACKED_QUADS)
-#include "packed_avx512.h"
-#endif
+#include "packed_codelet.h"
+#include "packed_whole.h"
 
 namespace vrk::cx {
 inline namespace VREK_ISA {
 
 namespace {
-
-// R and M = N / R multiples of the values a register of Z holds, with
-// R <= M, as close as possible; 0 where there are none.
-template <class Z>
-constexpr int packed_split(int n) {
-    constexpr int w = kValuesPer<Z>;
-    int best = 0;
-    for (int r = w; r * r <= n; r += w)
-        if (n % r == 0 && (n / r) % w == 0) best = r;
-    return best;
-}
-
-// exp(+2 pi i (E + S l) / N) of the values l = 0, 1, ... of a register,
-// their real parts (in both slots of each value) and imaginary parts.
-template <int W, int E, int S, int N>
-struct RunRoots {
-    double re[2 * W], im[2 * W];
-    constexpr RunRoots() : re{}, im{} {
-        for (int l = 0; l < W; ++l) {
-            const Root w = codelet_root(E + S * l, N);
-            re[2 * l] = re[2 * l + 1] = w.r;
-            im[2 * l] = im[2 * l + 1] = w.i;
-        }
-    }
-};
-template <int W, int E, int S, int N>
-inline constexpr RunRoots<W, E, S, N> kRunRoots{};
-
-template <class V, std::size_t... I>
-VREK_ALWAYS_INLINE V vector_of(const double* a, std::index_sequence<I...>) {
-    return V{a[I]...};
-}
-
-// z times exp(Dir 2 pi i (E + S l) / N) in its value l.
-template <int Dir, int E, int S, int N, class V>
-VREK_ALWAYS_INLINE Packed<V> twiddle_run(const Packed<V>& z) {
-    constexpr int W = kValuesPer<Packed<V>>;
-    if constexpr (E % N == 0 && S % N == 0) {
-        return z;
-    } else {
-        constexpr const RunRoots<W, E, S, N>& w = kRunRoots<W, E, S, N>;
-        const V wr = vector_of<V>(w.re, std::make_index_sequence<2 * W>{});
-        const V wi = vector_of<V>(w.im, std::make_index_sequence<2 * W>{});
-        const V cross = swap_parts(z.v) * wi;
-        if constexpr (Dir > 0)
-            return {fma_sub_add(z.v, wr, cross)};
-        else
-            return {fma_add_sub(z.v, wr, cross)};
-    }
-}
-
-// N = R * M on W values a register: the R-point DFTs on runs of W
-// consecutive inputs, a W x W transpose of each block of W rows, then the
-// M-point DFTs on blocks of rows, whose outputs are neighbours again.
-// Ahead: next (the next transform of a batch) is asked for, a few lines
-// before each block of rows, so that it is in the first-level cache when
-// its loads come.
-template <int N, int Dir, class Z, bool Ahead = false>
-VREK_ALWAYS_INLINE void dft_packed(const C* in, C* out, const C* next = nullptr) {
-    constexpr int W = kValuesPer<Z>;
-    constexpr int R = packed_split<Z>(N), M = N / R;
-    static_assert(R >= W && M % W == 0);
-    constexpr int kLinesPerRowBlock = N / 4 / (R / W);  // four values a line
-    static_assert(!Ahead || kLinesPerRowBlock * (R / W) * 4 == N);
-    // t[r][q]: output r of the R-point DFTs of inputs m = W q .. W q + W - 1.
-    Z t[R][M / W];
-    static_for<M / W>([&](auto qi) VREK_INLINE_LAMBDA {
-        constexpr int q = qi;
-        Z y[R];
-        static_for<R>([&](auto a) VREK_INLINE_LAMBDA { y[a] = load_packed<Z>(in + W * q + M * a); });
-        dft<R, Dir>(y);
-        static_for<R>([&](auto r) VREK_INLINE_LAMBDA { t[r][q] = twiddle_run<Dir, W * q * r, r, N>(y[r]); });
-    });
-    static_for<R / W>([&](auto pi) VREK_INLINE_LAMBDA {
-        constexpr int p = pi;
-        // u[m]: rows W p .. W p + W - 1 at input m.
-        Z u[M];
-        static_for<M / W>([&](auto q) VREK_INLINE_LAMBDA {
-            static_for<W>([&](auto l) VREK_INLINE_LAMBDA { u[W * q + l] = t[W * p + l][q]; });
-            transpose_block(u + W * q);
-        });
-        if constexpr (Ahead)
-            static_for<kLinesPerRowBlock>([&](auto i) VREK_INLINE_LAMBDA { __builtin_prefetch(next + 4 * (kLinesPerRowBlock * p + i), 0, 3); });
-        dft<M, Dir>(u);
-        static_for<M>([&](auto b) VREK_INLINE_LAMBDA { store_packed(out + W * p + R * b, u[b]); });
-    });
-}
-
-// The values of a register of the packed form of N: four where the wide
-// build has them and they pay, else two.
-#if defined(VREK_PACKED_QUADS)
-template <int N>
-inline constexpr bool kQuadsPay = packed_split<Z4>(N) != 0;
-template <int N>
-using PackedValues = std::conditional_t<kQuadsPay<N>, Z4, Z2>;
-#else
-template <int N>
-using PackedValues = Z2;
-#endif
 
 template <int N, int Dir>
 VREK_ALWAYS_INLINE void dft_single_registers(const C* in, C* out) {
@@ -135,24 +32,32 @@ VREK_ALWAYS_INLINE void dft_single_registers(const C* in, C* out) {
 }  // namespace
 
 template <int N, int Dir>
+void packed_whole(const void* in, void* out) {
+    dft_packed<N, Dir, PackedValues<N>>(static_cast<const C*>(in), static_cast<C*>(out));
+}
+template <int N, int Dir>
+void packed_whole_ahead(const void* in, void* out, const void* next) {
+    dft_packed<N, Dir, PackedValues<N>, true>(static_cast<const C*>(in), static_cast<C*>(out), static_cast<const C*>(next));
+}
+#if defined(VREK_PACKED_QUADS)
+template void packed_whole<128, -1>(const void*, void*);
+template void packed_whole<128, 1>(const void*, void*);
+template void packed_whole_ahead<128, -1>(const void*, void*, const void*);
+template void packed_whole_ahead<128, 1>(const void*, void*, const void*);
+#endif
+
+template <int N, int Dir>
 void codelet_single(const void* in, void* out) {
-    const C* src = static_cast<const C*>(in);
-    C* dst = static_cast<C*>(out);
     if constexpr (N % 4 == 0)
-        dft_packed<N, Dir, PackedValues<N>>(src, dst);
+        packed_whole<N, Dir>(in, out);
     else
-        dft_single_registers<N, Dir>(src, dst);
+        dft_single_registers<N, Dir>(static_cast<const C*>(in), static_cast<C*>(out));
 }
 
 // Batches of 64 in the second-level cache took a hundredth less time when
 // each transform asked for the next one's input.
 template <int N>
 inline constexpr bool kCodeletFetchesAhead = N == 64;
-
-template <int N, int Dir>
-void codelet_ahead(const void* in, void* out, const void* next) {
-    dft_packed<N, Dir, PackedValues<N>, true>(static_cast<const C*>(in), static_cast<C*>(out), static_cast<const C*>(next));
-}
 
 }  // namespace VREK_ISA
 
@@ -162,7 +67,7 @@ AheadKernels VREK_KERNEL_ENTRY(codelet_ahead_kernels)(int n) {
     AheadKernels k{};
     static_for<kMaxCodelet + 1>([&](auto len) VREK_INLINE_LAMBDA {
         if constexpr (kCodeletFetchesAhead<len>)
-            if (n == len) k = {{codelet_ahead<len, -1>, codelet_ahead<len, 1>}};
+            if (n == len) k = {{packed_whole_ahead<len, -1>, packed_whole_ahead<len, 1>}};
     });
     return k;
 }

@@ -4,7 +4,9 @@
 // lane order s = 0, 2, 1, 3, and the codelets spend no shuffles on quarter
 // turns.  For the radix-4 step a 4x4 transpose per four frequencies k turns
 // the quarters' lanes into lanes of k, in that order again, so that the same
-// unpack puts the results back as neighbours.
+// unpack puts the results back as neighbours.  The wide build runs the
+// single transforms of 128 as one packed body on quads instead
+// (packed_whole.h).
 #include <cstddef>
 #include <cstdint>
 
@@ -14,6 +16,7 @@
 #define VREK_ISA VREK_KERNEL_ISA
 #include <immintrin.h>
 
+#include "packed_whole.h"
 #include "quarter_lanes_avx2.h"
 #include "two_pass.h"
 
@@ -114,11 +117,23 @@ VREK_ALWAYS_INLINE void two_pass_body(const void* in, void* out, const void* nex
 
 template <int R, int M, int Dir>
 void two_pass_single(const void* in, void* out) {
+#if defined(VREK_PACKED_QUADS)
+    if constexpr (kWholeOnQuads<4 * R * M>) {
+        packed_whole<4 * R * M, Dir>(in, out);
+        return;
+    }
+#endif
     two_pass_body<R, M, Dir, false>(in, out, nullptr);
 }
 
 template <int R, int M, int Dir>
 void two_pass_ahead(const void* in, void* out, const void* next) {
+#if defined(VREK_PACKED_QUADS)
+    if constexpr (kWholeOnQuads<4 * R * M>) {
+        packed_whole_ahead<4 * R * M, Dir>(in, out, next);
+        return;
+    }
+#endif
     two_pass_body<R, M, Dir, true>(in, out, next);
 }
 

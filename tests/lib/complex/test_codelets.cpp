@@ -44,17 +44,18 @@ TEST(Codelets, StridedBatchesMatchTheReference) {
 
 TEST(Codelets, ContiguousBatchesInPlace) {
     const int howmany = 5;
-    for (int n : whole_lengths()) {
-        vrek_plan p = vrek_create_plan(n, VREK_FORWARD, VREK_ESTIMATE | VREK_IN_PLACE);
-        ASSERT_NE(p, nullptr);
-        std::vector<vrek_complex> x = ref::random_input(static_cast<std::size_t>(n) * howmany, n), y = x;
-        vrek(p, howmany, y.data(), 1, n, nullptr, 1, n);
-        for (int t = 0; t < howmany; ++t)
-            EXPECT_LT(ref::relative_error(y.data() + t * n, 1, ref::transform(ref::widen(x.data() + t * n, n), -1)),
-                      kTolerance)
-                << "n = " << n << " transform " << t;
-        vrek_destroy_plan(p);
-    }
+    for (int n : whole_lengths())
+        for (int dir : {VREK_FORWARD, VREK_BACKWARD}) {
+            vrek_plan p = vrek_create_plan(n, dir, VREK_ESTIMATE | VREK_IN_PLACE);
+            ASSERT_NE(p, nullptr);
+            std::vector<vrek_complex> x = ref::random_input(static_cast<std::size_t>(n) * howmany, n), y = x;
+            vrek(p, howmany, y.data(), 1, n, nullptr, 1, n);
+            for (int t = 0; t < howmany; ++t)
+                EXPECT_LT(ref::relative_error(y.data() + t * n, 1, ref::transform(ref::widen(x.data() + t * n, n), dir)),
+                          kTolerance)
+                    << "n = " << n << " dir = " << dir << " transform " << t;
+            vrek_destroy_plan(p);
+        }
 }
 
 // A contiguous batch runs the kernels that ask for the next transform's
