@@ -1,7 +1,9 @@
 // The short lengths run as whole straight-line transforms (up to 64) or as
-// quarters of two codelet passes (128 to 2048): one transform alone, four or two side by side
-// in vector lanes (strided batches), and contiguous batches in place.  Each
-// transform of a batch must match the reference wherever it sits in it.
+// quarters of two codelet passes (128 to 2048; one packed body of 128 where
+// 512-bit registers serve): one transform alone, four or two side by side
+// in vector lanes (strided batches), and contiguous batches, in place and
+// not.  Each transform of a batch must match the reference wherever it sits
+// in it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
