@@ -156,6 +156,17 @@ inline V4 load_twiddles<Z2>(const C* w, std::size_t) {
 inline void store_packed(C* p, const Z1& z) { store1(p, z); }
 inline void store_packed(C* p, const Z2& z) { store2(p, z); }
 
+// Values a register holds.
+template <class Z>
+inline constexpr int kValuesPer = static_cast<int>(sizeof(Z) / sizeof(C));
+
+// A 2 x 2 block of values, x[m] holding row m, turned into its columns.
+inline void transpose_block(Z2* x) {
+    const __m256d lo = x[0].v, hi = x[1].v;
+    x[0] = {_mm256_permute2f128_pd(lo, hi, 0x20)};
+    x[1] = {_mm256_permute2f128_pd(lo, hi, 0x31)};
+}
+
 // Products with one twiddle w, the same in every value.
 template <int Dir>
 inline Z2 twiddle(const Z2& a, const C& w) {

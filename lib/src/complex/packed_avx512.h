@@ -25,12 +25,11 @@ inline Z4 load_strided<Z4>(const C* p, std::size_t stride) {
     const Z2 lo = load_strided<Z2>(p, stride), hi = load_strided<Z2>(p + 2 * stride, stride);
     return {join_halves(lo.v, hi.v)};
 }
-// The 4 x 4 block p[m stride + t] (m, t = 0..3) by columns: x[t] holds
-// p[t], p[stride + t], p[2 stride + t], p[3 stride + t].  One load and two
-// shuffles a register, where the strided load of each takes four and three.
-inline void load_transposed(Z4* x, const C* p, std::size_t stride) {
-    const V8 q0 = load_packed<Z4>(p).v, q1 = load_packed<Z4>(p + stride).v;
-    const V8 q2 = load_packed<Z4>(p + 2 * stride).v, q3 = load_packed<Z4>(p + 3 * stride).v;
+// A 4 x 4 block of values in four registers, x[m] holding row m, turned
+// into its columns: x[t] then holds the old x[0..3] at t.  Two shuffles a
+// register.
+inline void transpose_block(Z4* x) {
+    const V8 q0 = x[0].v, q1 = x[1].v, q2 = x[2].v, q3 = x[3].v;
     const V8 lo01 = __builtin_shufflevector(q0, q1, 0, 1, 2, 3, 8, 9, 10, 11);
     const V8 hi01 = __builtin_shufflevector(q0, q1, 4, 5, 6, 7, 12, 13, 14, 15);
     const V8 lo23 = __builtin_shufflevector(q2, q3, 0, 1, 2, 3, 8, 9, 10, 11);
@@ -39,6 +38,13 @@ inline void load_transposed(Z4* x, const C* p, std::size_t stride) {
     x[1].v = __builtin_shufflevector(lo01, lo23, 2, 3, 6, 7, 10, 11, 14, 15);
     x[2].v = __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5, 8, 9, 12, 13);
     x[3].v = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7, 10, 11, 14, 15);
+}
+// The 4 x 4 block p[m stride + t] (m, t = 0..3) by columns: x[t] holds
+// p[t], p[stride + t], p[2 stride + t], p[3 stride + t].  One load and two
+// shuffles a register, where the strided load of each takes four and three.
+inline void load_transposed(Z4* x, const C* p, std::size_t stride) {
+    for (int m = 0; m < 4; ++m) x[m] = load_packed<Z4>(p + m * stride);
+    transpose_block(x);
 }
 inline void store_packed(C* p, const Z4& z) { _mm512_storeu_pd(dp(p), z.v); }
 

@@ -9,6 +9,8 @@
 // the eighths 512-bit vectors, in the AVX-512 build only.  Without it the
 // compiler keeps such vectors in memory, six times slower than the
 // quarters: there the eighths run one value at a time, three times slower.
+// The AVX-512 build runs the single transforms of 128 as one packed body on
+// quads instead of quarters (packed_whole.h).
 #include <cstddef>
 #include <cstdint>
 
@@ -18,6 +20,7 @@
 #define VREK_ISA VREK_KERNEL_ISA
 #include <immintrin.h>
 
+#include "packed_whole.h"
 #include "quarter_lanes_avx2.h"
 #if defined(__AVX512F__)
 #include "eighth_lanes.h"
@@ -171,6 +174,12 @@ VREK_ALWAYS_INLINE void two_pass_body(const void* in, void* out, const void* nex
 
 template <int S, int R, int M, int Dir>
 void two_pass_single(const void* in, void* out) {
+#if defined(VREK_PACKED_QUADS)
+    if constexpr (S == 4 && kWholeOnQuads<S * R * M>) {
+        packed_whole<S * R * M, Dir>(in, out);
+        return;
+    }
+#endif
     if constexpr (S == 8 && !kEighthsInVectors)
         two_pass_lanes<S, R, M, Dir, double>(in, out);
     else
@@ -179,6 +188,12 @@ void two_pass_single(const void* in, void* out) {
 
 template <int R, int M, int Dir>
 void two_pass_ahead(const void* in, void* out, const void* next) {
+#if defined(VREK_PACKED_QUADS)
+    if constexpr (kWholeOnQuads<4 * R * M>) {
+        packed_whole_ahead<4 * R * M, Dir>(in, out, next);
+        return;
+    }
+#endif
     two_pass_body<4, R, M, Dir, true>(in, out, next);
 }
 

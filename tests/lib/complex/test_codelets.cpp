@@ -1,7 +1,8 @@
 // The short lengths run as whole straight-line transforms (up to 64) or as
-// sections of two codelet passes: quarters (128 to 2048) or eighths (256 to
-// 4096).  One transform alone, four or two side by side in vector lanes
-// (strided batches), and contiguous batches in place.  Each transform of a
+// sections of two codelet passes: quarters (128 to 2048; one packed body of
+// 128 where 512-bit registers serve) or eighths (256 to 4096).  One
+// transform alone, four or two side by side in vector lanes (strided
+// batches), and contiguous batches, in place and not.  Each transform of a
 // batch must match the reference wherever it sits in it.
 #include <gtest/gtest.h>
 
@@ -66,18 +67,19 @@ TEST(Codelets, StridedBatchesMatchTheReference) {
 
 TEST(Codelets, ContiguousBatchesInPlace) {
     const int howmany = 5;
-    for (const Case& c : whole_cases()) {
-        const int n = c.n;
-        vrek_plan p = plan_for(c, VREK_FORWARD, VREK_ESTIMATE | VREK_IN_PLACE);
-        ASSERT_NE(p, nullptr) << c.recipe;
-        std::vector<vrek_complex> x = ref::random_input(static_cast<std::size_t>(n) * howmany, n), y = x;
-        vrek(p, howmany, y.data(), 1, n, nullptr, 1, n);
-        for (int t = 0; t < howmany; ++t)
-            EXPECT_LT(ref::relative_error(y.data() + t * n, 1, ref::transform(ref::widen(x.data() + t * n, n), -1)),
-                      kTolerance)
-                << "n = " << n << " " << c.recipe << " transform " << t;
-        vrek_destroy_plan(p);
-    }
+    for (const Case& c : whole_cases())
+        for (int dir : {VREK_FORWARD, VREK_BACKWARD}) {
+            const int n = c.n;
+            vrek_plan p = plan_for(c, dir, VREK_ESTIMATE | VREK_IN_PLACE);
+            ASSERT_NE(p, nullptr) << c.recipe;
+            std::vector<vrek_complex> x = ref::random_input(static_cast<std::size_t>(n) * howmany, n), y = x;
+            vrek(p, howmany, y.data(), 1, n, nullptr, 1, n);
+            for (int t = 0; t < howmany; ++t)
+                EXPECT_LT(ref::relative_error(y.data() + t * n, 1, ref::transform(ref::widen(x.data() + t * n, n), dir)),
+                          kTolerance)
+                    << "n = " << n << " " << c.recipe << " dir = " << dir << " transform " << t;
+            vrek_destroy_plan(p);
+        }
 }
 
 // A contiguous batch runs the kernels that ask for the next transform's
