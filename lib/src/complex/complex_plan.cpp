@@ -69,6 +69,8 @@ void describe_into(const Recipe& r, String& out) {
                       sections, sections == 8 ? "eighths" : "quarters", r.params[0], sections, first,
                       first ? section / first : 0);
         out += buf;
+        // The AVX-512 kernels run one transform of 128 as a whole on quads.
+        if (sections == 4 && r.params[0] == 128 && cpu_has_avx512vl()) out += "; alone, as 4 x 32 on 512-bit quads";
         return;
     }
     if (r.name == "bluestein")
