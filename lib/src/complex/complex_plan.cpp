@@ -70,7 +70,7 @@ void describe_into(const Recipe& r, String& out) {
                       first ? section / first : 0);
         out += buf;
         // The AVX-512 kernels run one transform of 128 as a whole on quads.
-        if (sections == 4 && r.params[0] == 128 && cpu_has_avx512vl()) out += "; alone, as 4 x 32 on 512-bit quads";
+        if (sections == 4 && r.params[0] == 128 && cpu_has_avx512vl()) out += " (alone: 4 x 32 on 512-bit quads)";
         return;
     }
     if (r.name == "bluestein")
