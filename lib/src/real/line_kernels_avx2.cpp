@@ -10,7 +10,8 @@
 // Backward, the first pass loads Z[K] computed from the spectrum at K and
 // m - K, read straight from the caller's array, and the last step stores
 // z as two_pass.h does.  Lines of up to 32 reals take the half length's
-// codelet and the scalar split.
+// codelet and the scalar split.  With AVX-512, lines of 1024 reals take
+// the eighths form of eighth_line.h instead.
 #include <cstddef>
 
 #include "line_kernels.h"
@@ -28,6 +29,9 @@
 #include "complex/two_pass.h"
 #include "split_line.h"
 #include "split_pairs_avx2.h"
+#if defined(__AVX512F__)
+#include "eighth_line.h"
+#endif
 
 namespace vrk::real {
 
@@ -328,14 +332,34 @@ LineFn short_kernel(std::int64_t n, int dir) {
 }
 
 template <int L>
-LineFn kernel_of(int dir) {
-    return dir == VREK_FORWARD ? forward_line<L, VREK_FORWARD> : backward_line<L, VREK_BACKWARD>;
+LineKernel kernel_of(int dir) {
+    return {dir == VREK_FORWARD ? forward_line<L, VREK_FORWARD> : backward_line<L, VREK_BACKWARD>, "quarters"};
 }
+
+#if defined(__AVX512F__)
+template <int L>
+LineKernel eighths_kernel_of(int dir) {
+    return {dir == VREK_FORWARD ? eighths_forward_line<L, VREK_FORWARD> : eighths_backward_line<L, VREK_BACKWARD>,
+            "eighths"};
+}
+
+// The eighths' lengths.  Of 256 to 4096 reals, each taking a quarter to two
+// fifths less time than the quarters, only 1024 kept their rms error against
+// a long-double reference: the others lost 2 to 4 percent, as the complex
+// eighths do.  8192, whose rows leave the first-level cache, ran slower than
+// its plan without a line kernel.
+LineKernel eighths_kernel(std::int64_t n, int dir) {
+    return n == 1024 ? eighths_kernel_of<64>(dir) : LineKernel{};
+}
+#endif
 
 }  // namespace
 
-LineFn VREK_KERNEL_ENTRY(line_kernel)(std::int64_t n, int dir) {
-    if (n <= 2 * kMaxShortHalf) return short_kernel(n, dir);
+LineKernel VREK_KERNEL_ENTRY(line_kernel)(std::int64_t n, int dir) {
+    if (n <= 2 * kMaxShortHalf) return {short_kernel(n, dir), "short"};
+#if defined(__AVX512F__)
+    if (const LineKernel k = eighths_kernel(n, dir); k.fn) return k;
+#endif
     switch (n) {
         case 64: return kernel_of<8>(dir);
         case 128: return kernel_of<16>(dir);
@@ -344,7 +368,7 @@ LineFn VREK_KERNEL_ENTRY(line_kernel)(std::int64_t n, int dir) {
         case 1024: return kernel_of<128>(dir);
         case 2048: return kernel_of<256>(dir);
         case 4096: return kernel_of<512>(dir);
-        default: return nullptr;
+        default: return {};
     }
 }
 
@@ -353,7 +377,7 @@ LineFn VREK_KERNEL_ENTRY(line_kernel)(std::int64_t n, int dir) {
 #else
 
 namespace vrk::real {
-LineFn VREK_KERNEL_ENTRY(line_kernel)(std::int64_t, int) { return nullptr; }
+LineKernel VREK_KERNEL_ENTRY(line_kernel)(std::int64_t, int) { return {}; }
 }  // namespace vrk::real
 
 #endif

@@ -1,0 +1,249 @@
+// The eighths form of the line kernels (line_kernels_avx2.cpp), for
+// 512-bit vectors: a line of n = 16 L reals is m = 8 L complex values
+// z[j] = (x[2j], x[2j+1]), whose eighths z[8j + s] run their L-point
+// transforms in the eight lanes of cplx<V8> as two codelet passes, then a
+// radix-8 step with 8x8 lane transposes (eighth_lanes.h).  Forward, that
+// step runs on a set of eight frequencies k = 8h+1 .. 8h+8 and on their
+// mirrors L-8h-1 .. L-8h-8 at a time, so that Z[K] and Z[m-K] meet in one
+// lane and the split follows in registers; the eight frequencies 0, L, ..,
+// 7L come from row 0.  Backward, the first pass loads Z[K] joined from the
+// caller's spectrum at K and m - K, and the radix-8 step stores z.
+// The body holds for every L from 16 on that has a split below;
+// line_kernels_avx2.cpp says which lengths take it.  Included by the
+// AVX-512 build of that file only.
+#pragma once
+
+#include "complex/eighth_lanes.h"
+#include "complex/two_pass.h"
+#include "split_pairs_avx2.h"
+
+namespace vrk::real {
+inline namespace VREK_ISA {
+
+using cx::Z8;
+using Soa8 = SoaOf<cx::V8>;
+
+// The eighth length's L = R * M.  64 as 8 x 8 had a rms error 3 percent
+// above 4 x 16's; 16 x 4, as accurate, took a sixth more time.
+constexpr cx::CodeletSplit eighth_line_split(int L) {
+    switch (L) {
+        case 64: return {4, 16};
+        default: return {0, 0};
+    }
+}
+
+// Where the eighth transforms leave their output k.
+template <int L>
+constexpr int eighth_row_of(int k) {
+    constexpr cx::CodeletSplit q = eighth_line_split(L);
+    return (k % q.r) * q.m + k / q.r;
+}
+
+// w_m^(s k) = exp(+2 pi i s k / m) of the radix-8 step, m = 8 L.
+template <int L>
+constexpr cx::Root eighth_root(int s, int k) {
+    return cx::codelet_root(static_cast<long long>(s) * k, 8 * L);
+}
+// W^K = exp(Dir 2 pi i K / n) of the split, n = 16 L.
+template <int L, int Dir>
+constexpr cx::Root eighth_split_root(int k) {
+    return cx::codelet_root(static_cast<long long>(Dir) * k, 16 * L);
+}
+
+// Forward: for each h, the radix-8 twiddles of the set k = 8h+1+l (set 0)
+// and of its mirror k = L-8h-1-l (set 1), and the split's W^K for
+// K = 8h+1+l + L q; then W^K for the frequencies 0, L, .., 7L.
+template <int L, int Dir>
+struct EighthForwardRoots {
+    static constexpr int H = L / 16;
+    alignas(64) double qr[H][2][7][8];
+    alignas(64) double qi[H][2][7][8];
+    alignas(64) double sr[H][8][8];
+    alignas(64) double si[H][8][8];
+    alignas(64) double er[8];
+    alignas(64) double ei[8];
+    constexpr EighthForwardRoots() : qr{}, qi{}, sr{}, si{}, er{}, ei{} {
+        for (int h = 0; h < H; ++h)
+            for (int l = 0; l < 8; ++l) {
+                for (int set = 0; set < 2; ++set)
+                    for (int s = 1; s < 8; ++s) {
+                        const cx::Root w = eighth_root<L>(s, set == 0 ? 8 * h + 1 + l : L - 8 * h - 1 - l);
+                        qr[h][set][s - 1][l] = w.r;
+                        qi[h][set][s - 1][l] = w.i;
+                    }
+                for (int q = 0; q < 8; ++q) {
+                    const cx::Root w = eighth_split_root<L, Dir>(8 * h + 1 + l + L * q);
+                    sr[h][q][l] = w.r;
+                    si[h][q][l] = w.i;
+                }
+            }
+        for (int q = 0; q < 8; ++q) {
+            const cx::Root w = eighth_split_root<L, Dir>(L * q);
+            er[q] = w.r;
+            ei[q] = w.i;
+        }
+    }
+};
+template <int L, int Dir>
+inline constexpr EighthForwardRoots<L, Dir> kEighthForwardRoots{};
+
+// Backward: the join's W^K for K = 8j + l, and the radix-8 twiddles of the
+// frequencies k = 8g + kEighthLaneOrder[l], the order that unpacking stores.
+template <int L, int Dir>
+struct EighthBackwardRoots {
+    alignas(64) double jr[L][8];
+    alignas(64) double ji[L][8];
+    alignas(64) double qr[L / 8][7][8];
+    alignas(64) double qi[L / 8][7][8];
+    constexpr EighthBackwardRoots() : jr{}, ji{}, qr{}, qi{} {
+        for (int l = 0; l < 8; ++l) {
+            for (int j = 0; j < L; ++j) {
+                const cx::Root w = eighth_split_root<L, Dir>(8 * j + l);
+                jr[j][l] = w.r;
+                ji[j][l] = w.i;
+            }
+            for (int g = 0; g < L / 8; ++g)
+                for (int s = 1; s < 8; ++s) {
+                    const cx::Root w = eighth_root<L>(s, 8 * g + cx::kEighthLaneOrder[l]);
+                    qr[g][s - 1][l] = w.r;
+                    qi[g][s - 1][l] = w.i;
+                }
+        }
+    }
+};
+template <int L, int Dir>
+inline constexpr EighthBackwardRoots<L, Dir> kEighthBackwardRoots{};
+
+// The L-point transforms of the eight eighths, one per lane: load(j) gives
+// input j, output k lands at rows[eighth_row_of<L>(k)].
+template <int L, int Dir, class Load>
+VREK_ALWAYS_INLINE void eighth_transforms(const Load& load, Z8* rows) {
+    constexpr cx::CodeletSplit q = eighth_line_split(L);
+    cx::section_passes<q.r, q.m, Dir>(load, rows);
+}
+
+// The radix-8 step for eight frequencies k_l, lane l from the row of k_l,
+// rows[at[l]]: x[q] = Z[k_l + L q].  The rows hold the eighths in
+// kEighthLaneOrder (Unpacked, as loading interleaved values leaves them)
+// or in natural order; w[s - 1] holds w_m^(s k_l).
+template <int Dir, bool Unpacked>
+VREK_ALWAYS_INLINE void last_radix8(const Z8* rows, const int* at, const double (*wr)[8], const double (*wi)[8],
+                                    Z8* x) {
+    cx::V8 re_in[8], im_in[8], re[8], im[8];
+    cx::static_for<8>([&](auto l) VREK_INLINE_LAMBDA {
+        re_in[l] = rows[at[l]].r;
+        im_in[l] = rows[at[l]].i;
+    });
+    cx::transpose_lanes8(re_in, re);
+    cx::transpose_lanes8(im_in, im);
+    cx::static_for<8>([&](auto j) VREK_INLINE_LAMBDA {
+        x[Unpacked ? cx::kEighthLaneOrder[j] : j] = {re[j], im[j]};
+    });
+    cx::static_for<7>([&](auto si) VREK_INLINE_LAMBDA { x[si + 1] = cx::twiddle_lanes8<Dir>(x[si + 1], wr[si], wi[si]); });
+    cx::dft<8, Dir>(x);
+}
+
+inline Soa8 soa8(const Z8& z) { return {z.r, z.i}; }
+
+// Frequencies 0, L, .., 7L of the half-length transform come from row 0
+// (frequency 0 of every eighth) through a radix-8 step without twiddles.
+// As pairs (qL, (8 - q)L) they split like the rest; (0, 0) gives X[0] and
+// X[m].
+template <int L, int Dir>
+VREK_ALWAYS_INLINE void forward_multiples_of_eighth(const Z8& row0, double* dst) {
+    constexpr int m = 8 * L, n = 2 * m;
+    alignas(64) double yr[8], yi[8];
+    cx::store8(yr, row0.r);
+    cx::store8(yi, row0.i);
+    cx::C y[8];
+    for (int l = 0; l < 8; ++l) y[cx::kEighthLaneOrder[l]] = {yr[l], yi[l]};
+    cx::dft<8, Dir>(y);
+    Soa8 a, b;
+    for (int q = 0; q < 8; ++q) {
+        a.re[q] = y[q].r;
+        a.im[q] = y[q].i;
+        b.re[q] = y[(8 - q) % 8].r;
+        b.im[q] = y[(8 - q) % 8].i;
+    }
+    constexpr const EighthForwardRoots<L, Dir>& w = kEighthForwardRoots<L, Dir>;
+    Soa8 lo, hi;
+    split_pairs(a, b, cx::load8(w.er), cx::load8(w.ei), lo, hi);
+    dst[0] = lo.re[0];
+    dst[m] = hi.re[0];
+    for (int q = 1; q < 8; ++q) {
+        dst[L * q] = lo.re[q];
+        dst[n - L * q] = lo.im[q];
+    }
+}
+
+template <int L, int Dir>
+void eighths_forward_line(const double* src, double* dst) {
+    constexpr int m = 8 * L, n = 2 * m;
+    cx::with_intermediates<Z8, L>([&](Z8* rows) VREK_INLINE_LAMBDA {
+        eighth_transforms<L, Dir>([&](int j) VREK_INLINE_LAMBDA { return cx::load_unpacked8(src + 16 * j); }, rows);
+        constexpr const EighthForwardRoots<L, Dir>& w = kEighthForwardRoots<L, Dir>;
+        for (int h = 0; h < L / 16; ++h) {
+            const int k0 = 8 * h + 1, top = L - 8 * h - 1;
+            int at_lo[8], at_hi[8];
+            for (int l = 0; l < 8; ++l) {
+                at_lo[l] = eighth_row_of<L>(k0 + l);
+                at_hi[l] = eighth_row_of<L>(top - l);
+            }
+            Z8 lo[8], hi[8];
+            last_radix8<Dir, true>(rows, at_lo, w.qr[h][0], w.qi[h][0], lo);
+            last_radix8<Dir, true>(rows, at_hi, w.qr[h][1], w.qi[h][1], hi);
+            // Lane l of lo[q] is Z[K], K = k0 + l + L q; lane l of hi[7 - q] is Z[m - K].
+            for (int q = 0; q < 8; ++q) {
+                Soa8 x, y;
+                split_pairs(soa8(lo[q]), soa8(hi[7 - q]), cx::load8(w.sr[h][q]), cx::load8(w.si[h][q]), x, y);
+                const int k = k0 + L * q;
+                cx::store8(dst + k, x.re);
+                cx::store8(dst + n - k - 7, reversed(x.im));
+                cx::store8(dst + m - k - 7, reversed(y.re));
+                cx::store8(dst + m + k, y.im);
+            }
+        }
+        forward_multiples_of_eighth<L, Dir>(rows[0], dst);
+    });
+}
+
+// Z[K] for K = 8j .. 8j+7 from X[K] = (p[K], p[n-K]) and X[m-K] =
+// (p[m-K], p[m+K]).  X[0] and X[m] are real: at j = 0 their imaginary
+// lanes are zero, and p[n] lies beyond the line.
+template <int L, int Dir>
+VREK_ALWAYS_INLINE Z8 eighth_joined(const double* p, int j) {
+    constexpr int m = 8 * L, n = 2 * m;
+    Soa8 a, c;
+    a.re = cx::load8(p + 8 * j);
+    c.re = reversed(cx::load8(p + m - 8 * j - 7));
+    c.im = cx::load8(p + m + 8 * j);
+    if (j == 0) {
+        const cx::V8 zero{};
+        a.im = __builtin_shufflevector(cx::load8(p + n - 8), zero, 8, 7, 6, 5, 4, 3, 2, 1);
+        c.im = __builtin_shufflevector(c.im, zero, 8, 1, 2, 3, 4, 5, 6, 7);
+    } else {
+        a.im = reversed(cx::load8(p + n - 8 * j - 7));
+    }
+    constexpr const EighthBackwardRoots<L, Dir>& w = kEighthBackwardRoots<L, Dir>;
+    const Soa8 z = join_one(a, c, cx::load8(w.jr[j]), cx::load8(w.ji[j]));
+    return {z.re, z.im};
+}
+
+template <int L, int Dir>
+void eighths_backward_line(const double* src, double* dst) {
+    cx::with_intermediates<Z8, L>([&](Z8* rows) VREK_INLINE_LAMBDA {
+        eighth_transforms<L, Dir>([&](int j) VREK_INLINE_LAMBDA { return eighth_joined<L, Dir>(src, j); }, rows);
+        constexpr const EighthBackwardRoots<L, Dir>& w = kEighthBackwardRoots<L, Dir>;
+        for (int g = 0; g < L / 8; ++g) {
+            const int k = 8 * g;
+            int at[8];
+            for (int l = 0; l < 8; ++l) at[l] = eighth_row_of<L>(k + cx::kEighthLaneOrder[l]);
+            Z8 x[8];
+            last_radix8<Dir, false>(rows, at, w.qr[g], w.qi[g], x);
+            for (int q = 0; q < 8; ++q) cx::store_unpacked8(dst + 2 * (k + L * q), x[q]);
+        }
+    });
+}
+
+}  // namespace VREK_ISA
+}  // namespace vrk::real
