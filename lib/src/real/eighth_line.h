@@ -15,6 +15,7 @@
 
 #include "complex/eighth_lanes.h"
 #include "complex/two_pass.h"
+#include "line_roots.h"
 #include "split_pairs_avx2.h"
 
 namespace vrk::real {
@@ -38,81 +39,6 @@ constexpr int eighth_row_of(int k) {
     constexpr cx::CodeletSplit q = eighth_line_split(L);
     return (k % q.r) * q.m + k / q.r;
 }
-
-// w_m^(s k) = exp(+2 pi i s k / m) of the radix-8 step, m = 8 L.
-template <int L>
-constexpr cx::Root eighth_root(int s, int k) {
-    return cx::codelet_root(static_cast<long long>(s) * k, 8 * L);
-}
-// W^K = exp(Dir 2 pi i K / n) of the split, n = 16 L.
-template <int L, int Dir>
-constexpr cx::Root eighth_split_root(int k) {
-    return cx::codelet_root(static_cast<long long>(Dir) * k, 16 * L);
-}
-
-// Forward: for each h, the radix-8 twiddles of the set k = 8h+1+l (set 0)
-// and of its mirror k = L-8h-1-l (set 1), and the split's W^K for
-// K = 8h+1+l + L q; then W^K for the frequencies 0, L, .., 7L.
-template <int L, int Dir>
-struct EighthForwardRoots {
-    static constexpr int H = L / 16;
-    alignas(64) double qr[H][2][7][8];
-    alignas(64) double qi[H][2][7][8];
-    alignas(64) double sr[H][8][8];
-    alignas(64) double si[H][8][8];
-    alignas(64) double er[8];
-    alignas(64) double ei[8];
-    constexpr EighthForwardRoots() : qr{}, qi{}, sr{}, si{}, er{}, ei{} {
-        for (int h = 0; h < H; ++h)
-            for (int l = 0; l < 8; ++l) {
-                for (int set = 0; set < 2; ++set)
-                    for (int s = 1; s < 8; ++s) {
-                        const cx::Root w = eighth_root<L>(s, set == 0 ? 8 * h + 1 + l : L - 8 * h - 1 - l);
-                        qr[h][set][s - 1][l] = w.r;
-                        qi[h][set][s - 1][l] = w.i;
-                    }
-                for (int q = 0; q < 8; ++q) {
-                    const cx::Root w = eighth_split_root<L, Dir>(8 * h + 1 + l + L * q);
-                    sr[h][q][l] = w.r;
-                    si[h][q][l] = w.i;
-                }
-            }
-        for (int q = 0; q < 8; ++q) {
-            const cx::Root w = eighth_split_root<L, Dir>(L * q);
-            er[q] = w.r;
-            ei[q] = w.i;
-        }
-    }
-};
-template <int L, int Dir>
-inline constexpr EighthForwardRoots<L, Dir> kEighthForwardRoots{};
-
-// Backward: the join's W^K for K = 8j + l, and the radix-8 twiddles of the
-// frequencies k = 8g + kEighthLaneOrder[l], the order that unpacking stores.
-template <int L, int Dir>
-struct EighthBackwardRoots {
-    alignas(64) double jr[L][8];
-    alignas(64) double ji[L][8];
-    alignas(64) double qr[L / 8][7][8];
-    alignas(64) double qi[L / 8][7][8];
-    constexpr EighthBackwardRoots() : jr{}, ji{}, qr{}, qi{} {
-        for (int l = 0; l < 8; ++l) {
-            for (int j = 0; j < L; ++j) {
-                const cx::Root w = eighth_split_root<L, Dir>(8 * j + l);
-                jr[j][l] = w.r;
-                ji[j][l] = w.i;
-            }
-            for (int g = 0; g < L / 8; ++g)
-                for (int s = 1; s < 8; ++s) {
-                    const cx::Root w = eighth_root<L>(s, 8 * g + cx::kEighthLaneOrder[l]);
-                    qr[g][s - 1][l] = w.r;
-                    qi[g][s - 1][l] = w.i;
-                }
-        }
-    }
-};
-template <int L, int Dir>
-inline constexpr EighthBackwardRoots<L, Dir> kEighthBackwardRoots{};
 
 // The L-point transforms of the eight eighths, one per lane: load(j) gives
 // input j, output k lands at rows[eighth_row_of<L>(k)].
@@ -165,7 +91,7 @@ VREK_ALWAYS_INLINE void forward_multiples_of_eighth(const Z8& row0, double* dst)
         b.re[q] = y[(8 - q) % 8].r;
         b.im[q] = y[(8 - q) % 8].i;
     }
-    constexpr const EighthForwardRoots<L, Dir>& w = kEighthForwardRoots<L, Dir>;
+    constexpr const LineForwardRoots<8, L, Dir>& w = kLineForwardRoots<8, L, Dir>;
     Soa8 lo, hi;
     split_pairs(a, b, cx::load8(w.er), cx::load8(w.ei), lo, hi);
     dst[0] = lo.re[0];
@@ -181,7 +107,7 @@ void eighths_forward_line(const double* src, double* dst) {
     constexpr int m = 8 * L, n = 2 * m;
     cx::with_intermediates<Z8, L>([&](Z8* rows) VREK_INLINE_LAMBDA {
         eighth_transforms<L, Dir>([&](int j) VREK_INLINE_LAMBDA { return cx::load_unpacked8(src + 16 * j); }, rows);
-        constexpr const EighthForwardRoots<L, Dir>& w = kEighthForwardRoots<L, Dir>;
+        constexpr const LineForwardRoots<8, L, Dir>& w = kLineForwardRoots<8, L, Dir>;
         for (int h = 0; h < L / 16; ++h) {
             const int k0 = 8 * h + 1, top = L - 8 * h - 1;
             int at_lo[8], at_hi[8];
@@ -224,7 +150,7 @@ VREK_ALWAYS_INLINE Z8 eighth_joined(const double* p, int j) {
     } else {
         a.im = reversed(cx::load8(p + n - 8 * j - 7));
     }
-    constexpr const EighthBackwardRoots<L, Dir>& w = kEighthBackwardRoots<L, Dir>;
+    constexpr const LineBackwardRoots<8, L, Dir>& w = kLineBackwardRoots<8, L, Dir>;
     const Soa8 z = join_one(a, c, cx::load8(w.jr[j]), cx::load8(w.ji[j]));
     return {z.re, z.im};
 }
@@ -233,7 +159,7 @@ template <int L, int Dir>
 void eighths_backward_line(const double* src, double* dst) {
     cx::with_intermediates<Z8, L>([&](Z8* rows) VREK_INLINE_LAMBDA {
         eighth_transforms<L, Dir>([&](int j) VREK_INLINE_LAMBDA { return eighth_joined<L, Dir>(src, j); }, rows);
-        constexpr const EighthBackwardRoots<L, Dir>& w = kEighthBackwardRoots<L, Dir>;
+        constexpr const LineBackwardRoots<8, L, Dir>& w = kLineBackwardRoots<8, L, Dir>;
         for (int g = 0; g < L / 8; ++g) {
             const int k = 8 * g;
             int at[8];

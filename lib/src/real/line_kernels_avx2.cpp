@@ -27,6 +27,7 @@
 #include "complex/packed_avx2.h"
 #include "complex/quarter_lanes_avx2.h"
 #include "complex/two_pass.h"
+#include "line_roots.h"
 #include "split_line.h"
 #include "split_pairs_avx2.h"
 #if defined(__AVX512F__)
@@ -96,81 +97,6 @@ VREK_ALWAYS_INLINE void last_radix4(const Z4& y0, const Z4& y1, const Z4& y2, co
     cx::dft4<Dir>(x[0], x[1], x[2], x[3]);
 }
 
-template <int L>
-constexpr Root quarter_root(int s, int k) {
-    return codelet_root(static_cast<long long>(s) * k, 4 * L);
-}
-// W^K = exp(Dir 2 pi i K / n) of the split.
-template <int L, int Dir>
-constexpr Root split_root(int k) {
-    return codelet_root(static_cast<long long>(Dir) * k, 8 * L);
-}
-
-// Forward: for each h, the radix-4 twiddles of the set k = 4h+1+l (set 0)
-// and of its mirror k = L-4h-1-l (set 1), and the split's W^K for
-// K = 4h+1+l + L q; then W^K for the frequencies 0, L, 2L, 3L.
-template <int L, int Dir>
-struct ForwardRoots {
-    static constexpr int H = L / 8;
-    alignas(32) double qr[H][2][3][4];
-    alignas(32) double qi[H][2][3][4];
-    alignas(32) double sr[H][4][4];
-    alignas(32) double si[H][4][4];
-    alignas(32) double er[4];
-    alignas(32) double ei[4];
-    constexpr ForwardRoots() : qr{}, qi{}, sr{}, si{}, er{}, ei{} {
-        for (int h = 0; h < H; ++h)
-            for (int l = 0; l < 4; ++l) {
-                for (int set = 0; set < 2; ++set)
-                    for (int s = 1; s < 4; ++s) {
-                        const Root w = quarter_root<L>(s, set == 0 ? 4 * h + 1 + l : L - 4 * h - 1 - l);
-                        qr[h][set][s - 1][l] = w.r;
-                        qi[h][set][s - 1][l] = w.i;
-                    }
-                for (int q = 0; q < 4; ++q) {
-                    const Root w = split_root<L, Dir>(4 * h + 1 + l + L * q);
-                    sr[h][q][l] = w.r;
-                    si[h][q][l] = w.i;
-                }
-            }
-        for (int q = 0; q < 4; ++q) {
-            const Root w = split_root<L, Dir>(L * q);
-            er[q] = w.r;
-            ei[q] = w.i;
-        }
-    }
-};
-template <int L, int Dir>
-inline constexpr ForwardRoots<L, Dir> kForwardRoots{};
-
-// Backward: the join's W^K for K = 4j + l, and the radix-4 twiddles of the
-// frequencies k = 4g + (0, 2, 1, 3)[l], the order that unpacking stores.
-template <int L, int Dir>
-struct BackwardRoots {
-    alignas(32) double jr[L][4];
-    alignas(32) double ji[L][4];
-    alignas(32) double qr[L / 4][3][4];
-    alignas(32) double qi[L / 4][3][4];
-    constexpr BackwardRoots() : jr{}, ji{}, qr{}, qi{} {
-        constexpr int order[4] = {0, 2, 1, 3};
-        for (int l = 0; l < 4; ++l) {
-            for (int j = 0; j < L; ++j) {
-                const Root w = split_root<L, Dir>(4 * j + l);
-                jr[j][l] = w.r;
-                ji[j][l] = w.i;
-            }
-            for (int g = 0; g < L / 4; ++g)
-                for (int s = 1; s < 4; ++s) {
-                    const Root w = quarter_root<L>(s, 4 * g + order[l]);
-                    qr[g][s - 1][l] = w.r;
-                    qi[g][s - 1][l] = w.i;
-                }
-        }
-    }
-};
-template <int L, int Dir>
-inline constexpr BackwardRoots<L, Dir> kBackwardRoots{};
-
 inline Soa soa(const Z4& z) { return {z.r, z.i}; }
 
 // Frequencies 0, L, 2L and 3L of the half-length transform come from row 0
@@ -186,7 +112,7 @@ VREK_ALWAYS_INLINE void forward_multiples_of_quarter(const Z4& row0, double* dst
     cx::dft4<Dir>(y[0], y[1], y[2], y[3]);
     const Soa a = {_mm256_setr_pd(y[0].r, y[1].r, y[2].r, y[3].r), _mm256_setr_pd(y[0].i, y[1].i, y[2].i, y[3].i)};
     const Soa b = {_mm256_setr_pd(y[0].r, y[3].r, y[2].r, y[1].r), _mm256_setr_pd(y[0].i, y[3].i, y[2].i, y[1].i)};
-    constexpr const ForwardRoots<L, Dir>& w = kForwardRoots<L, Dir>;
+    constexpr const LineForwardRoots<4, L, Dir>& w = kLineForwardRoots<4, L, Dir>;
     Soa lo, hi;
     split_pairs(a, b, _mm256_load_pd(w.er), _mm256_load_pd(w.ei), lo, hi);
     alignas(32) double re[4], im[4], top[4];
@@ -206,7 +132,7 @@ void forward_line(const double* src, double* dst) {
     constexpr int m = 4 * L, n = 2 * m;
     alignas(32) Z4 rows[L];
     quarter_transforms<L, Dir>([&](int j) VREK_INLINE_LAMBDA { return cx::load_unpacked(src + 8 * j); }, rows);
-    constexpr const ForwardRoots<L, Dir>& w = kForwardRoots<L, Dir>;
+    constexpr const LineForwardRoots<4, L, Dir>& w = kLineForwardRoots<4, L, Dir>;
     for (int h = 0; h < L / 8; ++h) {
         const int k0 = 4 * h + 1, top = L - 4 * h - 1;
         Z4 lo[4], hi[4];
@@ -245,7 +171,7 @@ VREK_ALWAYS_INLINE Z4 joined(const double* p, int j) {
     } else {
         a.im = reversed(_mm256_loadu_pd(p + n - 4 * j - 3));
     }
-    constexpr const BackwardRoots<L, Dir>& w = kBackwardRoots<L, Dir>;
+    constexpr const LineBackwardRoots<4, L, Dir>& w = kLineBackwardRoots<4, L, Dir>;
     const Soa z = join_one(a, c, _mm256_load_pd(w.jr[j]), _mm256_load_pd(w.ji[j]));
     return {z.re, z.im};
 }
@@ -254,7 +180,7 @@ template <int L, int Dir>
 void backward_line(const double* src, double* dst) {
     alignas(32) Z4 rows[L];
     quarter_transforms<L, Dir>([&](int j) VREK_INLINE_LAMBDA { return joined<L, Dir>(src, j); }, rows);
-    constexpr const BackwardRoots<L, Dir>& w = kBackwardRoots<L, Dir>;
+    constexpr const LineBackwardRoots<4, L, Dir>& w = kLineBackwardRoots<4, L, Dir>;
     for (int g = 0; g < L / 4; ++g) {
         const int k = 4 * g;
         Z4 x[4];
