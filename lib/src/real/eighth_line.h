@@ -15,7 +15,7 @@
 
 #include "complex/eighth_lanes.h"
 #include "complex/two_pass.h"
-#include "line_roots.h"
+#include "line_sections.h"
 #include "split_pairs_avx2.h"
 
 namespace vrk::real {
@@ -23,30 +23,6 @@ inline namespace VREK_ISA {
 
 using cx::Z8;
 using Soa8 = SoaOf<cx::V8>;
-
-// The eighth length's L = R * M.  64 as 8 x 8 had a rms error 3 percent
-// above 4 x 16's; 16 x 4, as accurate, took a sixth more time.
-constexpr cx::CodeletSplit eighth_line_split(int L) {
-    switch (L) {
-        case 64: return {4, 16};
-        default: return {0, 0};
-    }
-}
-
-// Where the eighth transforms leave their output k.
-template <int L>
-constexpr int eighth_row_of(int k) {
-    constexpr cx::CodeletSplit q = eighth_line_split(L);
-    return (k % q.r) * q.m + k / q.r;
-}
-
-// The L-point transforms of the eight eighths, one per lane: load(j) gives
-// input j, output k lands at rows[eighth_row_of<L>(k)].
-template <int L, int Dir, class Load>
-VREK_ALWAYS_INLINE void eighth_transforms(const Load& load, Z8* rows) {
-    constexpr cx::CodeletSplit q = eighth_line_split(L);
-    cx::section_passes<q.r, q.m, Dir>(load, rows);
-}
 
 // The radix-8 step for eight frequencies k_l, lane l from the row of k_l,
 // rows[at[l]]: x[q] = Z[k_l + L q].  The rows hold the eighths in
@@ -106,14 +82,14 @@ template <int L, int Dir>
 void eighths_forward_line(const double* src, double* dst) {
     constexpr int m = 8 * L, n = 2 * m;
     cx::with_intermediates<Z8, L>([&](Z8* rows) VREK_INLINE_LAMBDA {
-        eighth_transforms<L, Dir>([&](int j) VREK_INLINE_LAMBDA { return cx::load_unpacked8(src + 16 * j); }, rows);
+        section_transforms<8, L, Dir>([&](int j) VREK_INLINE_LAMBDA { return cx::load_unpacked8(src + 16 * j); }, rows);
         constexpr const LineForwardRoots<8, L, Dir>& w = kLineForwardRoots<8, L, Dir>;
         for (int h = 0; h < L / 16; ++h) {
             const int k0 = 8 * h + 1, top = L - 8 * h - 1;
             int at_lo[8], at_hi[8];
             for (int l = 0; l < 8; ++l) {
-                at_lo[l] = eighth_row_of<L>(k0 + l);
-                at_hi[l] = eighth_row_of<L>(top - l);
+                at_lo[l] = row_of<8, L>(k0 + l);
+                at_hi[l] = row_of<8, L>(top - l);
             }
             Z8 lo[8], hi[8];
             last_radix8<Dir, true>(rows, at_lo, w.qr[h][0], w.qi[h][0], lo);
@@ -158,12 +134,12 @@ VREK_ALWAYS_INLINE Z8 eighth_joined(const double* p, int j) {
 template <int L, int Dir>
 void eighths_backward_line(const double* src, double* dst) {
     cx::with_intermediates<Z8, L>([&](Z8* rows) VREK_INLINE_LAMBDA {
-        eighth_transforms<L, Dir>([&](int j) VREK_INLINE_LAMBDA { return eighth_joined<L, Dir>(src, j); }, rows);
+        section_transforms<8, L, Dir>([&](int j) VREK_INLINE_LAMBDA { return eighth_joined<L, Dir>(src, j); }, rows);
         constexpr const LineBackwardRoots<8, L, Dir>& w = kLineBackwardRoots<8, L, Dir>;
         for (int g = 0; g < L / 8; ++g) {
             const int k = 8 * g;
             int at[8];
-            for (int l = 0; l < 8; ++l) at[l] = eighth_row_of<L>(k + cx::kEighthLaneOrder[l]);
+            for (int l = 0; l < 8; ++l) at[l] = row_of<8, L>(k + cx::kEighthLaneOrder[l]);
             Z8 x[8];
             last_radix8<Dir, false>(rows, at, w.qr[g], w.qi[g], x);
             for (int q = 0; q < 8; ++q) cx::store_unpacked8(dst + 2 * (k + L * q), x[q]);

@@ -27,7 +27,7 @@
 #include "complex/packed_avx2.h"
 #include "complex/quarter_lanes_avx2.h"
 #include "complex/two_pass.h"
-#include "line_roots.h"
+#include "line_sections.h"
 #include "split_line.h"
 #include "split_pairs_avx2.h"
 #if defined(__AVX512F__)
@@ -41,43 +41,6 @@ namespace {
 using cx::codelet_root;
 using cx::Root;
 using cx::Z4;
-
-// The quarter length's L = R * M for the L-point passes; M = 1: one
-// codelet of L points.
-constexpr cx::CodeletSplit line_split(int L) {
-    switch (L) {
-        case 8: return {8, 1};
-        case 16: return {4, 4};
-        case 32: return {4, 8};
-        case 64: return {4, 16};
-        case 128: return {8, 16};
-        case 256: return {16, 16};
-        case 512: return {16, 32};
-        default: return {0, 0};
-    }
-}
-
-// Where the quarter transforms leave their output k.
-template <int L>
-constexpr int row_of(int k) {
-    constexpr cx::CodeletSplit q = line_split(L);
-    return (k % q.r) * q.m + k / q.r;
-}
-
-// The L-point transforms of the four quarters, one per lane: load(j) gives
-// input j, output k lands at rows[row_of<L>(k)].
-template <int L, int Dir, class Load>
-VREK_ALWAYS_INLINE void quarter_transforms(const Load& load, Z4* rows) {
-    constexpr cx::CodeletSplit q = line_split(L);
-    if constexpr (q.m == 1) {
-        Z4 x[L];
-        cx::static_for<L>([&](auto j) VREK_INLINE_LAMBDA { x[j] = load(j); });
-        cx::dft<L, Dir>(x);
-        cx::static_for<L>([&](auto k) VREK_INLINE_LAMBDA { rows[k] = x[k]; });
-    } else {
-        cx::section_passes<q.r, q.m, Dir>(load, rows);
-    }
-}
 
 // The last radix-4 step for four frequencies k_l, lane l from the rows
 // y[l] of k_l: x[q] = Z[k_l + L q].  The rows hold the quarters in lane
@@ -131,15 +94,15 @@ template <int L, int Dir>
 void forward_line(const double* src, double* dst) {
     constexpr int m = 4 * L, n = 2 * m;
     alignas(32) Z4 rows[L];
-    quarter_transforms<L, Dir>([&](int j) VREK_INLINE_LAMBDA { return cx::load_unpacked(src + 8 * j); }, rows);
+    section_transforms<4, L, Dir>([&](int j) VREK_INLINE_LAMBDA { return cx::load_unpacked(src + 8 * j); }, rows);
     constexpr const LineForwardRoots<4, L, Dir>& w = kLineForwardRoots<4, L, Dir>;
     for (int h = 0; h < L / 8; ++h) {
         const int k0 = 4 * h + 1, top = L - 4 * h - 1;
         Z4 lo[4], hi[4];
-        last_radix4<Dir, true>(rows[row_of<L>(k0)], rows[row_of<L>(k0 + 1)], rows[row_of<L>(k0 + 2)],
-                               rows[row_of<L>(k0 + 3)], w.qr[h][0], w.qi[h][0], lo);
-        last_radix4<Dir, true>(rows[row_of<L>(top)], rows[row_of<L>(top - 1)], rows[row_of<L>(top - 2)],
-                               rows[row_of<L>(top - 3)], w.qr[h][1], w.qi[h][1], hi);
+        last_radix4<Dir, true>(rows[row_of<4, L>(k0)], rows[row_of<4, L>(k0 + 1)], rows[row_of<4, L>(k0 + 2)],
+                               rows[row_of<4, L>(k0 + 3)], w.qr[h][0], w.qi[h][0], lo);
+        last_radix4<Dir, true>(rows[row_of<4, L>(top)], rows[row_of<4, L>(top - 1)], rows[row_of<4, L>(top - 2)],
+                               rows[row_of<4, L>(top - 3)], w.qr[h][1], w.qi[h][1], hi);
         // Lane l of lo[q] is Z[K], K = k0 + l + L q; lane l of hi[3 - q] is Z[m - K].
         for (int q = 0; q < 4; ++q) {
             Soa x, y;
@@ -179,13 +142,13 @@ VREK_ALWAYS_INLINE Z4 joined(const double* p, int j) {
 template <int L, int Dir>
 void backward_line(const double* src, double* dst) {
     alignas(32) Z4 rows[L];
-    quarter_transforms<L, Dir>([&](int j) VREK_INLINE_LAMBDA { return joined<L, Dir>(src, j); }, rows);
+    section_transforms<4, L, Dir>([&](int j) VREK_INLINE_LAMBDA { return joined<L, Dir>(src, j); }, rows);
     constexpr const LineBackwardRoots<4, L, Dir>& w = kLineBackwardRoots<4, L, Dir>;
     for (int g = 0; g < L / 4; ++g) {
         const int k = 4 * g;
         Z4 x[4];
-        last_radix4<Dir, false>(rows[row_of<L>(k)], rows[row_of<L>(k + 2)], rows[row_of<L>(k + 1)],
-                                rows[row_of<L>(k + 3)], w.qr[g], w.qi[g], x);
+        last_radix4<Dir, false>(rows[row_of<4, L>(k)], rows[row_of<4, L>(k + 2)], rows[row_of<4, L>(k + 1)],
+                                rows[row_of<4, L>(k + 3)], w.qr[g], w.qi[g], x);
         for (int q = 0; q < 4; ++q) cx::store_unpacked(dst + 2 * (k + L * q), x[q]);
     }
 }

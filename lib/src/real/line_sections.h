@@ -1,12 +1,58 @@
-// The twiddle tables of the line kernels over S sections (S = 4, the
-// quarters, or 8, the eighths): a line of n = 2 S L reals is m = S L
-// complex values, whose sections z[S j + s] run L-point transforms in the
-// S lanes of a vector before a radix-S step and the real split or join.
+// The sections of the line kernels (S = 4, the quarters, or 8, the
+// eighths): a line of n = 2 S L reals is m = S L complex values, whose
+// sections z[S j + s] run L-point transforms in the S lanes of a vector
+// before a radix-S step and the real split or join.  Here: the split of
+// those transforms, where they leave their output, and the twiddle tables.
+// Included by files compiled for AVX2/FMA, inside their VREK_ISA.
 #pragma once
 
 #include "complex/codelet.h"
+#include "complex/two_pass.h"
 
 namespace vrk::real {
+
+// The section length's L = R * M for the L-point passes; M = 1: one
+// codelet of L points.  The eighths' 64 as 8 x 8 had a rms error 3 percent
+// above 4 x 16's; 16 x 4, as accurate, took a sixth more time.
+constexpr cx::CodeletSplit line_split(int S, int L) {
+    if (S == 8) return L == 64 ? cx::CodeletSplit{4, 16} : cx::CodeletSplit{0, 0};
+    switch (L) {
+        case 8: return {8, 1};
+        case 16: return {4, 4};
+        case 32: return {4, 8};
+        case 64: return {4, 16};
+        case 128: return {8, 16};
+        case 256: return {16, 16};
+        case 512: return {16, 32};
+        default: return {0, 0};
+    }
+}
+
+// Where the section transforms leave their output k.
+template <int S, int L>
+constexpr int row_of(int k) {
+    constexpr cx::CodeletSplit q = line_split(S, L);
+    return (k % q.r) * q.m + k / q.r;
+}
+
+inline namespace VREK_ISA {
+
+// The L-point transforms of the S sections, one per lane: load(j) gives
+// input j, output k lands at rows[row_of<S, L>(k)].
+template <int S, int L, int Dir, class Z, class Load>
+VREK_ALWAYS_INLINE void section_transforms(const Load& load, Z* rows) {
+    constexpr cx::CodeletSplit q = line_split(S, L);
+    if constexpr (q.m == 1) {
+        Z x[L];
+        cx::static_for<L>([&](auto j) VREK_INLINE_LAMBDA { x[j] = load(j); });
+        cx::dft<L, Dir>(x);
+        cx::static_for<L>([&](auto k) VREK_INLINE_LAMBDA { rows[k] = x[k]; });
+    } else {
+        cx::section_passes<q.r, q.m, Dir>(load, rows);
+    }
+}
+
+}  // namespace VREK_ISA
 
 // w_m^(s k) = exp(+2 pi i s k / m) of the radix-S step.
 template <int S, int L>
