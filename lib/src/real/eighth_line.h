@@ -41,7 +41,9 @@ VREK_ALWAYS_INLINE void last_radix8(const Z8* rows, const int* at, const double 
     cx::static_for<8>([&](auto j) VREK_INLINE_LAMBDA {
         x[Unpacked ? cx::kEighthLaneOrder[j] : j] = {re[j], im[j]};
     });
-    cx::static_for<7>([&](auto si) VREK_INLINE_LAMBDA { x[si + 1] = cx::twiddle_lanes8<Dir>(x[si + 1], wr[si], wi[si]); });
+    cx::static_for<7>([&](auto si) VREK_INLINE_LAMBDA {
+        x[si + 1] = cx::twiddle_lanes8<Dir>(x[si + 1], wr[si], wi[si]);
+    });
     cx::dft<8, Dir>(x);
 }
 

@@ -1,10 +1,10 @@
 // Whole real lines of the even lengths up to 32 and the powers of two from
-// 64 to 4096 in one call: one contiguous line of n
-// reals to its half-complex spectrum, or back.  The half-length complex
-// transform runs in registers and the split step rides on its last radix
-// step (forward) or on the loads of its first pass (backward), so the data
-// crosses memory once and a call makes no further call.  in and out may coincide: every input is read before any output is
-// written.
+// 64 to 4096 in one call: one contiguous line of n reals to its
+// half-complex spectrum, or back.  The half-length complex transform runs
+// in registers and the split step rides on its last radix step (forward)
+// or on the loads of its first pass (backward), so the data crosses memory
+// once and a call makes no further call.  in and out may coincide: every
+// input is read before any output is written.
 #pragma once
 
 #include <cstdint>

@@ -122,7 +122,9 @@ TEST(RealAccuracy, LineKernelsOfEachBuild) {
                 const vrk::real::LineKernel k = b.entry(n, dir);
                 if (!k.fn) continue;
                 SCOPED_TRACE(testing::Message() << b.name << " " << k.form << " n = " << n << " dir = " << dir);
-                EXPECT_LT(error_of(n, dir, [&](std::vector<double>& x, std::vector<double>& y) { k.fn(x.data(), y.data()); }),
+                EXPECT_LT(error_of(n, dir, [&](std::vector<double>& x, std::vector<double>& y) {
+                              k.fn(x.data(), y.data());
+                          }),
                           kTolerance);
                 EXPECT_LT(error_of(n, dir, [&](std::vector<double>& x, std::vector<double>& y) {
                               y = x;
