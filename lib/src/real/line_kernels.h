@@ -1,10 +1,10 @@
-// Whole real lines of the even lengths up to 32 and the powers of two up
-// to 2048 in one call: one contiguous line of n reals to its half-complex
-// spectrum, or back.  The half-length complex transform runs in registers
-// and the split step rides on its last radix-4 step (forward) or on the
-// loads of its first pass (backward), so the data crosses memory once and
-// a call makes no further call.  in and out may coincide: every input is read before any output is
-// written.
+// Whole real lines of the even lengths up to 32 and the powers of two from
+// 64 to 4096 in one call: one contiguous line of n reals to its
+// half-complex spectrum, or back.  The half-length complex transform runs
+// in registers and the split step rides on its last radix step (forward)
+// or on the loads of its first pass (backward), so the data crosses memory
+// once and a call makes no further call.  in and out may coincide: every
+// input is read before any output is written.
 #pragma once
 
 #include <cstdint>
@@ -17,12 +17,21 @@ using LineFn = void (*)(const double* in, double* out);
 // through the complex codelets vectorised across lines.
 constexpr std::int64_t kMaxScalarLine = 32;
 
-// The kernel of a line of n reals in direction dir; null where n has none
-// or the processor lacks the instructions it needs.
-LineFn line_kernel(std::int64_t n, int dir);
+// A line kernel and the name of its form for plan descriptions: "short"
+// (the half length's codelet), "quarters" or "eighths" (the lanes of
+// 256-bit or 512-bit vectors); which form a length takes depends on the
+// build alone, and every form computes the same transform.
+struct LineKernel {
+    LineFn fn = nullptr;
+    const char* form = nullptr;
+};
+
+// The kernel of a line of n reals in direction dir; null fn where n has
+// none or the processor lacks the instructions it needs.
+LineKernel line_kernel(std::int64_t n, int dir);
 // The same from each build of the vector kernels (complex/kernel_build.h),
 // whatever the processor.
-LineFn avx2_line_kernel(std::int64_t n, int dir);
-LineFn avx512vl_line_kernel(std::int64_t n, int dir);
+LineKernel avx2_line_kernel(std::int64_t n, int dir);
+LineKernel avx512vl_line_kernel(std::int64_t n, int dir);
 
 }  // namespace vrk::real

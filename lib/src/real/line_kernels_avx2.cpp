@@ -10,7 +10,8 @@
 // Backward, the first pass loads Z[K] computed from the spectrum at K and
 // m - K, read straight from the caller's array, and the last step stores
 // z as two_pass.h does.  Lines of up to 32 reals take the half length's
-// codelet and the scalar split.
+// codelet and the scalar split.  With AVX-512, lines of 1024 reals take
+// the eighths form of eighth_line.h instead.
 #include <cstddef>
 
 #include "line_kernels.h"
@@ -26,8 +27,12 @@
 #include "complex/packed_avx2.h"
 #include "complex/quarter_lanes_avx2.h"
 #include "complex/two_pass.h"
+#include "line_sections.h"
 #include "split_line.h"
 #include "split_pairs_avx2.h"
+#if defined(__AVX512F__)
+#include "eighth_line.h"
+#endif
 
 namespace vrk::real {
 
@@ -36,43 +41,6 @@ namespace {
 using cx::codelet_root;
 using cx::Root;
 using cx::Z4;
-
-// The quarter length's L = R * M for the L-point passes; M = 1: one
-// codelet of L points.
-constexpr cx::CodeletSplit line_split(int L) {
-    switch (L) {
-        case 8: return {8, 1};
-        case 16: return {4, 4};
-        case 32: return {4, 8};
-        case 64: return {4, 16};
-        case 128: return {8, 16};
-        case 256: return {16, 16};
-        case 512: return {16, 32};
-        default: return {0, 0};
-    }
-}
-
-// Where the quarter transforms leave their output k.
-template <int L>
-constexpr int row_of(int k) {
-    constexpr cx::CodeletSplit q = line_split(L);
-    return (k % q.r) * q.m + k / q.r;
-}
-
-// The L-point transforms of the four quarters, one per lane: load(j) gives
-// input j, output k lands at rows[row_of<L>(k)].
-template <int L, int Dir, class Load>
-VREK_ALWAYS_INLINE void quarter_transforms(const Load& load, Z4* rows) {
-    constexpr cx::CodeletSplit q = line_split(L);
-    if constexpr (q.m == 1) {
-        Z4 x[L];
-        cx::static_for<L>([&](auto j) VREK_INLINE_LAMBDA { x[j] = load(j); });
-        cx::dft<L, Dir>(x);
-        cx::static_for<L>([&](auto k) VREK_INLINE_LAMBDA { rows[k] = x[k]; });
-    } else {
-        cx::section_passes<q.r, q.m, Dir>(load, rows);
-    }
-}
 
 // The last radix-4 step for four frequencies k_l, lane l from the rows
 // y[l] of k_l: x[q] = Z[k_l + L q].  The rows hold the quarters in lane
@@ -92,81 +60,6 @@ VREK_ALWAYS_INLINE void last_radix4(const Z4& y0, const Z4& y1, const Z4& y2, co
     cx::dft4<Dir>(x[0], x[1], x[2], x[3]);
 }
 
-template <int L>
-constexpr Root quarter_root(int s, int k) {
-    return codelet_root(static_cast<long long>(s) * k, 4 * L);
-}
-// W^K = exp(Dir 2 pi i K / n) of the split.
-template <int L, int Dir>
-constexpr Root split_root(int k) {
-    return codelet_root(static_cast<long long>(Dir) * k, 8 * L);
-}
-
-// Forward: for each h, the radix-4 twiddles of the set k = 4h+1+l (set 0)
-// and of its mirror k = L-4h-1-l (set 1), and the split's W^K for
-// K = 4h+1+l + L q; then W^K for the frequencies 0, L, 2L, 3L.
-template <int L, int Dir>
-struct ForwardRoots {
-    static constexpr int H = L / 8;
-    alignas(32) double qr[H][2][3][4];
-    alignas(32) double qi[H][2][3][4];
-    alignas(32) double sr[H][4][4];
-    alignas(32) double si[H][4][4];
-    alignas(32) double er[4];
-    alignas(32) double ei[4];
-    constexpr ForwardRoots() : qr{}, qi{}, sr{}, si{}, er{}, ei{} {
-        for (int h = 0; h < H; ++h)
-            for (int l = 0; l < 4; ++l) {
-                for (int set = 0; set < 2; ++set)
-                    for (int s = 1; s < 4; ++s) {
-                        const Root w = quarter_root<L>(s, set == 0 ? 4 * h + 1 + l : L - 4 * h - 1 - l);
-                        qr[h][set][s - 1][l] = w.r;
-                        qi[h][set][s - 1][l] = w.i;
-                    }
-                for (int q = 0; q < 4; ++q) {
-                    const Root w = split_root<L, Dir>(4 * h + 1 + l + L * q);
-                    sr[h][q][l] = w.r;
-                    si[h][q][l] = w.i;
-                }
-            }
-        for (int q = 0; q < 4; ++q) {
-            const Root w = split_root<L, Dir>(L * q);
-            er[q] = w.r;
-            ei[q] = w.i;
-        }
-    }
-};
-template <int L, int Dir>
-inline constexpr ForwardRoots<L, Dir> kForwardRoots{};
-
-// Backward: the join's W^K for K = 4j + l, and the radix-4 twiddles of the
-// frequencies k = 4g + (0, 2, 1, 3)[l], the order that unpacking stores.
-template <int L, int Dir>
-struct BackwardRoots {
-    alignas(32) double jr[L][4];
-    alignas(32) double ji[L][4];
-    alignas(32) double qr[L / 4][3][4];
-    alignas(32) double qi[L / 4][3][4];
-    constexpr BackwardRoots() : jr{}, ji{}, qr{}, qi{} {
-        constexpr int order[4] = {0, 2, 1, 3};
-        for (int l = 0; l < 4; ++l) {
-            for (int j = 0; j < L; ++j) {
-                const Root w = split_root<L, Dir>(4 * j + l);
-                jr[j][l] = w.r;
-                ji[j][l] = w.i;
-            }
-            for (int g = 0; g < L / 4; ++g)
-                for (int s = 1; s < 4; ++s) {
-                    const Root w = quarter_root<L>(s, 4 * g + order[l]);
-                    qr[g][s - 1][l] = w.r;
-                    qi[g][s - 1][l] = w.i;
-                }
-        }
-    }
-};
-template <int L, int Dir>
-inline constexpr BackwardRoots<L, Dir> kBackwardRoots{};
-
 inline Soa soa(const Z4& z) { return {z.r, z.i}; }
 
 // Frequencies 0, L, 2L and 3L of the half-length transform come from row 0
@@ -182,7 +75,7 @@ VREK_ALWAYS_INLINE void forward_multiples_of_quarter(const Z4& row0, double* dst
     cx::dft4<Dir>(y[0], y[1], y[2], y[3]);
     const Soa a = {_mm256_setr_pd(y[0].r, y[1].r, y[2].r, y[3].r), _mm256_setr_pd(y[0].i, y[1].i, y[2].i, y[3].i)};
     const Soa b = {_mm256_setr_pd(y[0].r, y[3].r, y[2].r, y[1].r), _mm256_setr_pd(y[0].i, y[3].i, y[2].i, y[1].i)};
-    constexpr const ForwardRoots<L, Dir>& w = kForwardRoots<L, Dir>;
+    constexpr const LineForwardRoots<4, L, Dir>& w = kLineForwardRoots<4, L, Dir>;
     Soa lo, hi;
     split_pairs(a, b, _mm256_load_pd(w.er), _mm256_load_pd(w.ei), lo, hi);
     alignas(32) double re[4], im[4], top[4];
@@ -201,15 +94,15 @@ template <int L, int Dir>
 void forward_line(const double* src, double* dst) {
     constexpr int m = 4 * L, n = 2 * m;
     alignas(32) Z4 rows[L];
-    quarter_transforms<L, Dir>([&](int j) VREK_INLINE_LAMBDA { return cx::load_unpacked(src + 8 * j); }, rows);
-    constexpr const ForwardRoots<L, Dir>& w = kForwardRoots<L, Dir>;
+    section_transforms<4, L, Dir>([&](int j) VREK_INLINE_LAMBDA { return cx::load_unpacked(src + 8 * j); }, rows);
+    constexpr const LineForwardRoots<4, L, Dir>& w = kLineForwardRoots<4, L, Dir>;
     for (int h = 0; h < L / 8; ++h) {
         const int k0 = 4 * h + 1, top = L - 4 * h - 1;
         Z4 lo[4], hi[4];
-        last_radix4<Dir, true>(rows[row_of<L>(k0)], rows[row_of<L>(k0 + 1)], rows[row_of<L>(k0 + 2)],
-                               rows[row_of<L>(k0 + 3)], w.qr[h][0], w.qi[h][0], lo);
-        last_radix4<Dir, true>(rows[row_of<L>(top)], rows[row_of<L>(top - 1)], rows[row_of<L>(top - 2)],
-                               rows[row_of<L>(top - 3)], w.qr[h][1], w.qi[h][1], hi);
+        last_radix4<Dir, true>(rows[row_of<4, L>(k0)], rows[row_of<4, L>(k0 + 1)], rows[row_of<4, L>(k0 + 2)],
+                               rows[row_of<4, L>(k0 + 3)], w.qr[h][0], w.qi[h][0], lo);
+        last_radix4<Dir, true>(rows[row_of<4, L>(top)], rows[row_of<4, L>(top - 1)], rows[row_of<4, L>(top - 2)],
+                               rows[row_of<4, L>(top - 3)], w.qr[h][1], w.qi[h][1], hi);
         // Lane l of lo[q] is Z[K], K = k0 + l + L q; lane l of hi[3 - q] is Z[m - K].
         for (int q = 0; q < 4; ++q) {
             Soa x, y;
@@ -241,7 +134,7 @@ VREK_ALWAYS_INLINE Z4 joined(const double* p, int j) {
     } else {
         a.im = reversed(_mm256_loadu_pd(p + n - 4 * j - 3));
     }
-    constexpr const BackwardRoots<L, Dir>& w = kBackwardRoots<L, Dir>;
+    constexpr const LineBackwardRoots<4, L, Dir>& w = kLineBackwardRoots<4, L, Dir>;
     const Soa z = join_one(a, c, _mm256_load_pd(w.jr[j]), _mm256_load_pd(w.ji[j]));
     return {z.re, z.im};
 }
@@ -249,13 +142,13 @@ VREK_ALWAYS_INLINE Z4 joined(const double* p, int j) {
 template <int L, int Dir>
 void backward_line(const double* src, double* dst) {
     alignas(32) Z4 rows[L];
-    quarter_transforms<L, Dir>([&](int j) VREK_INLINE_LAMBDA { return joined<L, Dir>(src, j); }, rows);
-    constexpr const BackwardRoots<L, Dir>& w = kBackwardRoots<L, Dir>;
+    section_transforms<4, L, Dir>([&](int j) VREK_INLINE_LAMBDA { return joined<L, Dir>(src, j); }, rows);
+    constexpr const LineBackwardRoots<4, L, Dir>& w = kLineBackwardRoots<4, L, Dir>;
     for (int g = 0; g < L / 4; ++g) {
         const int k = 4 * g;
         Z4 x[4];
-        last_radix4<Dir, false>(rows[row_of<L>(k)], rows[row_of<L>(k + 2)], rows[row_of<L>(k + 1)],
-                                rows[row_of<L>(k + 3)], w.qr[g], w.qi[g], x);
+        last_radix4<Dir, false>(rows[row_of<4, L>(k)], rows[row_of<4, L>(k + 2)], rows[row_of<4, L>(k + 1)],
+                                rows[row_of<4, L>(k + 3)], w.qr[g], w.qi[g], x);
         for (int q = 0; q < 4; ++q) cx::store_unpacked(dst + 2 * (k + L * q), x[q]);
     }
 }
@@ -328,14 +221,34 @@ LineFn short_kernel(std::int64_t n, int dir) {
 }
 
 template <int L>
-LineFn kernel_of(int dir) {
-    return dir == VREK_FORWARD ? forward_line<L, VREK_FORWARD> : backward_line<L, VREK_BACKWARD>;
+LineKernel kernel_of(int dir) {
+    return {dir == VREK_FORWARD ? forward_line<L, VREK_FORWARD> : backward_line<L, VREK_BACKWARD>, "quarters"};
 }
+
+#if defined(__AVX512F__)
+template <int L>
+LineKernel eighths_kernel_of(int dir) {
+    return {dir == VREK_FORWARD ? eighths_forward_line<L, VREK_FORWARD> : eighths_backward_line<L, VREK_BACKWARD>,
+            "eighths"};
+}
+
+// The eighths' lengths.  Of 256 to 4096 reals, each taking a quarter to two
+// fifths less time than the quarters, only 1024 kept their rms error against
+// a long-double reference: the others lost 2 to 4 percent, as the complex
+// eighths do.  8192, whose rows leave the first-level cache, ran slower than
+// its plan without a line kernel.
+LineKernel eighths_kernel(std::int64_t n, int dir) {
+    return n == 1024 ? eighths_kernel_of<64>(dir) : LineKernel{};
+}
+#endif
 
 }  // namespace
 
-LineFn VREK_KERNEL_ENTRY(line_kernel)(std::int64_t n, int dir) {
-    if (n <= 2 * kMaxShortHalf) return short_kernel(n, dir);
+LineKernel VREK_KERNEL_ENTRY(line_kernel)(std::int64_t n, int dir) {
+    if (n <= 2 * kMaxShortHalf) return {short_kernel(n, dir), "short"};
+#if defined(__AVX512F__)
+    if (const LineKernel k = eighths_kernel(n, dir); k.fn) return k;
+#endif
     switch (n) {
         case 64: return kernel_of<8>(dir);
         case 128: return kernel_of<16>(dir);
@@ -344,7 +257,7 @@ LineFn VREK_KERNEL_ENTRY(line_kernel)(std::int64_t n, int dir) {
         case 1024: return kernel_of<128>(dir);
         case 2048: return kernel_of<256>(dir);
         case 4096: return kernel_of<512>(dir);
-        default: return nullptr;
+        default: return {};
     }
 }
 
@@ -353,7 +266,7 @@ LineFn VREK_KERNEL_ENTRY(line_kernel)(std::int64_t n, int dir) {
 #else
 
 namespace vrk::real {
-LineFn VREK_KERNEL_ENTRY(line_kernel)(std::int64_t, int) { return nullptr; }
+LineKernel VREK_KERNEL_ENTRY(line_kernel)(std::int64_t, int) { return {}; }
 }  // namespace vrk::real
 
 #endif

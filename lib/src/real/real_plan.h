@@ -36,6 +36,7 @@ struct RealPlan {
     double* split_twiddle;  // the same for the vector split, or null where it does not run
     vrek_complex* scratch;  // owned by the plan (worker 0's); null for thread-safe plans
     LineFn line;            // one contiguous line in one call, where n has a line kernel; else null
+    const char* line_form;  // the line kernel's form (LineKernel), for the description
 };
 
 // Largest number of lines (or pairs) per sub-plan call.

@@ -22,8 +22,8 @@ void (*rvrek_plan_hook)(rvrek_plan plan) = nullptr;
 
 namespace vrk::real {
 
-LineFn line_kernel(std::int64_t n, int dir) {
-    auto none = [](std::int64_t, int) -> LineFn { return nullptr; };  // the portable code has no line kernels
+LineKernel line_kernel(std::int64_t n, int dir) {
+    auto none = [](std::int64_t, int) -> LineKernel { return {}; };  // the portable code has no line kernels
     return cx::kernels_for_cpu(+none, avx2_line_kernel, avx512vl_line_kernel, n, dir);
 }
 
@@ -150,7 +150,9 @@ RealPlan* assemble(int n, int dir, int flags, i64 chunk, i64 group, vrek_plan su
     p->twiddle = nullptr;
     p->split_twiddle = nullptr;
     p->scratch = nullptr;
-    p->line = line_kernel(n, dir);
+    const LineKernel line = line_kernel(n, dir);
+    p->line = line.fn;
+    p->line_form = line.form;
     if (algorithm == Algorithm::half_length) {
         const i64 count = p->len / 2 + 1;
         p->twiddle = static_cast<cx::C*>(vrek_malloc(sizeof(cx::C) * count));
@@ -245,9 +247,10 @@ void describe(const RealPlan& p, int indent) {
         std::printf("%*s  complex transform of %lld points on one line (zero imaginary part)\n", indent, "",
                     static_cast<long long>(p.len));
     if (p.line)
-        std::printf("%*s  %s\n", indent, "",
+        std::printf("%*s  %s (%s)\n", indent, "",
                     line_by_line(p, 2) ? "contiguous half-complex lines: one call of the line kernel each"
-                                       : "a lone contiguous half-complex line: one call of the line kernel");
+                                       : "a lone contiguous half-complex line: one call of the line kernel",
+                    p.line_form);
     std::printf("%*s  up to %lld complex transforms per sub-plan call; scratch of %lld complex values %s\n", indent, "",
                 static_cast<long long>(p.chunk),
                 static_cast<long long>(scratch_elems(p)),

@@ -121,6 +121,30 @@ TEST(RealPlanning, PrintedPlanShowsStructureAndSubPlan) {
     vrek_check_memory_leaks();
 }
 
+// The line kernel's form follows the build alone, under the same recipe:
+// the eighths of 1024 reals where the AVX-512 kernels run, the quarters
+// elsewhere; no line kernel without SIMD.
+TEST(RealPlanning, PrintedPlanNamesTheLineKernelsForm) {
+    struct Case {
+        int n;
+        const char *wide, *narrow;
+    };
+    for (const Case& c : {Case{64, "(quarters)", "(quarters)"}, Case{1024, "(eighths)", "(quarters)"},
+                          Case{4096, "(quarters)", "(quarters)"}, Case{8192, nullptr, nullptr}}) {
+        rvrek_plan p = rvrek_create_plan(c.n, VREK_FORWARD, VREK_ESTIMATE);
+        const std::string text = captured_plan_text(p, false);
+        rvrek_destroy_plan(p);
+        const char* want = text.find("kernels: avx2-fma+avx512vl") != std::string::npos ? c.wide
+                           : text.find("kernels: avx2-fma") != std::string::npos     ? c.narrow
+                                                                                     : nullptr;
+        if (want)
+            EXPECT_NE(text.find(want), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find("line kernel"), std::string::npos) << text;
+    }
+    vrek_check_memory_leaks();
+}
+
 TEST(RealWisdom, MeasuredPlansRecordAndWisdomChoosesTheStructure) {
     vrek_forget_wisdom();
     rvrek_plan p = rvrek_create_plan(48, VREK_FORWARD, VREK_MEASURE | VREK_USE_WISDOM);
