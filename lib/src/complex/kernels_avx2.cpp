@@ -39,11 +39,23 @@ VREK_ALWAYS_INLINE void last_butterflies(const B& bf, std::size_t k, std::size_t
     for (int j = 0; j < R; ++j) store_packed(ch + k + l1 * j, x[j]);
 }
 
+#if defined(VREK_PACKED_QUADS)
+// Quads pay while a pass's data stays in the second-level cache; beyond it
+// they took longer than pairs (131072 and 262144 a sixteenth, where 65536
+// took an eighth less time).
+constexpr std::size_t kQuadsUpToBytes = std::size_t{1} << 20;
+
+inline bool quads_pay(int radix, std::size_t ido, std::size_t l1) {
+    return static_cast<std::size_t>(radix) * ido * l1 * sizeof(C) <= kQuadsUpToBytes;
+}
+#endif
+
 template <int Dir, class B>
 void pass_last(const B& bf, std::size_t l1, const C* cc, C* ch) {
     std::size_t k = 0;
 #if defined(VREK_PACKED_QUADS)
-    for (; k + 4 <= l1; k += 4) last_butterflies<Z4, Dir>(bf, k, l1, cc, ch);
+    if (quads_pay(radix_of(bf), 1, l1))
+        for (; k + 4 <= l1; k += 4) last_butterflies<Z4, Dir>(bf, k, l1, cc, ch);
 #endif
     for (; k + 2 <= l1; k += 2) last_butterflies<Z2, Dir>(bf, k, l1, cc, ch);
     if (k < l1) last_butterflies<Z1, Dir>(bf, k, l1, cc, ch);
@@ -70,13 +82,17 @@ template <int Dir, class B>
 void pass_inner(const B& bf, std::size_t ido, std::size_t l1, const C* cc, C* ch, const C* wa) {
     const int R = radix_of(bf);
     const std::size_t jump = ido * l1;
+#if defined(VREK_PACKED_QUADS)
+    const bool quads = quads_pay(R, ido, l1);
+#endif
     for (std::size_t k = 0; k < l1; ++k) {
         const C* src = cc + ido * R * k;
         C* dst = ch + ido * k;
         std::size_t i = 0;
 #if defined(VREK_PACKED_QUADS)
-        for (; i + 4 <= ido; i += 4)
-            inner_butterflies<Z4, Dir>(bf, ido, jump, src + i, dst + i, wa + twiddle_index(i, 1, R));
+        if (quads)
+            for (; i + 4 <= ido; i += 4)
+                inner_butterflies<Z4, Dir>(bf, ido, jump, src + i, dst + i, wa + twiddle_index(i, 1, R));
 #endif
         for (; i + 2 <= ido; i += 2)
             inner_butterflies<Z2, Dir>(bf, ido, jump, src + i, dst + i, wa + twiddle_index(i, 1, R));
