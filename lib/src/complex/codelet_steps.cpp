@@ -42,6 +42,10 @@ long long eighths_radix(long long n) { return n > 0 && n <= INT_MAX && eighth_sp
 // time.
 bool eighths_preferred(long long n) { return eighths_radix(n) && cpu_has_avx512vl(); }
 
+bool alone_on_quads(long long n) {
+    return n > 0 && n <= INT_MAX && whole_on_quads(static_cast<int>(n)) && cpu_has_avx512vl();
+}
+
 int two_pass_sections(const Recipe& r) { return r.params[1] == 8 && eighths_radix(r.params[0]) ? 8 : 4; }
 
 long long two_pass_first_radix(const Recipe& r) {

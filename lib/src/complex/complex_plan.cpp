@@ -69,8 +69,7 @@ void describe_into(const Recipe& r, String& out) {
                       sections, sections == 8 ? "eighths" : "quarters", r.params[0], sections, first,
                       first ? section / first : 0);
         out += buf;
-        // The AVX-512 kernels run one transform of 128 as a whole on quads.
-        if (sections == 4 && r.params[0] == 128 && cpu_has_avx512vl()) out += " (alone: 4 x 32 on 512-bit quads)";
+        if (sections == 4 && alone_on_quads(r.params[0])) out += " (alone: 4 x 32 on 512-bit quads)";
         return;
     }
     if (r.name == "bluestein")

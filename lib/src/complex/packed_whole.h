@@ -15,12 +15,5 @@ void packed_whole(const void* in, void* out);
 template <int N, int Dir>
 void packed_whole_ahead(const void* in, void* out, const void* next);
 
-#if defined(VREK_PACKED_QUADS)
-// The two-pass lengths whose single transforms take these instead: 128
-// took half the time of its two passes, as accurate.
-template <int N>
-inline constexpr bool kWholeOnQuads = N == 128;
-#endif
-
 }  // namespace VREK_ISA
 }  // namespace vrk::cx

@@ -30,6 +30,9 @@ bool eighths_preferred(long long n);
 // The sections of twopass recipe r: 8 where it names the eighths, else 4
 // (the quarters, whose earlier lines name their first pass instead).
 int two_pass_sections(const Recipe& r);
+// True where a single transform of the quarters' recipe runs instead as one
+// packed body on quads (the AVX-512 kernels).
+bool alone_on_quads(long long n);
 // The first codelet's length R of a section of twopass recipe r, whose
 // length is L = n / two_pass_sections(r) = R * M.
 long long two_pass_first_radix(const Recipe& r);

@@ -65,6 +65,11 @@ constexpr CodeletSplit section_split(int n, int sections) {
     return sections == 4 ? quarter_split(n) : sections == 8 ? eighth_split(n) : CodeletSplit{0, 0};
 }
 
+// The quarters' lengths whose single transforms the AVX-512 build runs as
+// one packed body on quads instead (packed_whole.h): 128 took half the time
+// of its two passes, as accurate.
+constexpr bool whole_on_quads(int n) { return n == 128; }
+
 // The radix of the quarters' last pass (the recipe's factor); 0 where there
 // is none.
 constexpr int two_pass_split(int n) { return quarter_split(n).r ? 4 : 0; }

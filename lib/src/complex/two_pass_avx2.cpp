@@ -175,7 +175,7 @@ VREK_ALWAYS_INLINE void two_pass_body(const void* in, void* out, const void* nex
 template <int S, int R, int M, int Dir>
 void two_pass_single(const void* in, void* out) {
 #if defined(VREK_PACKED_QUADS)
-    if constexpr (S == 4 && kWholeOnQuads<S * R * M>) {
+    if constexpr (S == 4 && whole_on_quads(S * R * M)) {
         packed_whole<S * R * M, Dir>(in, out);
         return;
     }
@@ -189,7 +189,7 @@ void two_pass_single(const void* in, void* out) {
 template <int R, int M, int Dir>
 void two_pass_ahead(const void* in, void* out, const void* next) {
 #if defined(VREK_PACKED_QUADS)
-    if constexpr (kWholeOnQuads<4 * R * M>) {
+    if constexpr (whole_on_quads(4 * R * M)) {
         packed_whole_ahead<4 * R * M, Dir>(in, out, next);
         return;
     }

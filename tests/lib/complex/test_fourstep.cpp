@@ -137,26 +137,29 @@ TEST(FourStep, EstimateChoosesItForLargeLengths) {
 }
 
 // Plans made under different thread counts give the same bits.
+// 2^20 also streams its rows of A on several threads, out of place.
 TEST(FourStep, ResultsDoNotDependOnTheThreadCount) {
-    const Shape& s = kShapes[0];
-    for (int in_place : {0, 1}) {
-        std::vector<vrek_complex> x = ref::random_input(s.n, 11), first;
-        for (int threads : {1, 2, 3, 8}) {
-            ASSERT_EQ(vrek_set_threads(threads), 0);
-            vrek_plan p = forced_plan(s.n, VREK_FORWARD, in_place ? VREK_IN_PLACE : 0, s.recipe);
-            ASSERT_NE(p, nullptr);
-            std::vector<vrek_complex> work = x, y(s.n);
-            vrek_one(p, work.data(), in_place ? nullptr : y.data());
-            const std::vector<vrek_complex>& got = in_place ? work : y;
-            if (first.empty()) {
-                first = got;
-            } else {
-                EXPECT_EQ(std::memcmp(got.data(), first.data(), s.n * sizeof(vrek_complex)), 0)
-                    << threads << " threads, in place " << in_place;
+    const Shape large = {1 << 20, "fourstep(1048576,1024,twopass(1024,4),twopass(1024,4))"};
+    for (const Shape& s : {kShapes[0], large}) {
+        for (int in_place : {0, 1}) {
+            std::vector<vrek_complex> x = ref::random_input(s.n, 11), first;
+            for (int threads : {1, 2, 3, 8}) {
+                ASSERT_EQ(vrek_set_threads(threads), 0);
+                vrek_plan p = forced_plan(s.n, VREK_FORWARD, in_place ? VREK_IN_PLACE : 0, s.recipe);
+                ASSERT_NE(p, nullptr);
+                std::vector<vrek_complex> work = x, y(s.n);
+                vrek_one(p, work.data(), in_place ? nullptr : y.data());
+                const std::vector<vrek_complex>& got = in_place ? work : y;
+                if (first.empty()) {
+                    first = got;
+                } else {
+                    EXPECT_EQ(std::memcmp(got.data(), first.data(), s.n * sizeof(vrek_complex)), 0)
+                        << "n = " << s.n << ", " << threads << " threads, in place " << in_place;
+                }
+                vrek_destroy_plan(p);
             }
-            vrek_destroy_plan(p);
+            vrek_set_threads(1);
         }
-        vrek_set_threads(1);
     }
 }
 
