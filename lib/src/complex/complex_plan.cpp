@@ -15,6 +15,7 @@ namespace {
 // Longest transform for which the batched path pays: its lane buffers
 // should stay within the caches.
 constexpr long long kMaxBatchedLength = 4096;
+constexpr long long kMaxWideLength = 4096;
 
 void print_complex_plan(const PlanRecordBase* base) {
     const auto* p = static_cast<const ComplexPlan*>(base);
@@ -89,8 +90,18 @@ String describe_recipe(const Recipe& r) {
     return out;
 }
 
+// Eight lanes where the AVX-512 kernels run and every step of the engine
+// is a kernel of the tables, which have a V8 slot there: a Stockham chain
+// or a codelet.  The convolutions compute their products themselves, in
+// code built for the baseline.
+bool wide_lanes(const Engine& e) {
+    const String& kind = e.recipe.name;
+    return cpu_has_avx512vl() && e.n <= kMaxWideLength && (kind == "stockham" || kind == "codelet" || kind == "twopass");
+}
+
 int batch_lanes(const Engine& e, int flags) {
     if ((flags & VREK_NO_BATCHING) || e.n < 2 || e.n > kMaxBatchedLength) return 1;
+    if (wide_lanes(e)) return 8;
     return cpu_has_avx2() ? 4 : 2;
 }
 

@@ -120,6 +120,7 @@ public:
     void run(const C* in, C* out, C* work) const override { apply(in, out, work); }
     void run(const cplx<V2>* in, cplx<V2>* out, cplx<V2>* work) const override { apply(in, out, work); }
     void run(const cplx<V4>* in, cplx<V4>* out, cplx<V4>* work) const override { apply(in, out, work); }
+    void run(const cplx<V8>* in, cplx<V8>* out, cplx<V8>* work) const override { apply(in, out, work); }
 
     static void build(ConvTables& t, long long n, long long m, const Engine& fwd) {
         t.chirp.resize(static_cast<std::size_t>(n));
@@ -231,6 +232,7 @@ public:
     void run(const C* in, C* out, C* work) const override { apply(in, out, work); }
     void run(const cplx<V2>* in, cplx<V2>* out, cplx<V2>* work) const override { apply(in, out, work); }
     void run(const cplx<V4>* in, cplx<V4>* out, cplx<V4>* work) const override { apply(in, out, work); }
+    void run(const cplx<V8>* in, cplx<V8>* out, cplx<V8>* work) const override { apply(in, out, work); }
 
     static void build(ConvTables& t, long long p, const Engine& fwd) {
         const long long len = p - 1;

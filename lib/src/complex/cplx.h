@@ -11,7 +11,8 @@ namespace vrk::cx {
 // wider instruction sets the compiler splits them into SSE2 halves.
 typedef double V2 __attribute__((vector_size(16)));
 typedef double V4 __attribute__((vector_size(32)));
-// The eighths of one transform (two_pass.h); not a lane type of the batches.
+// The eighths of one transform (two_pass.h), and the lanes of batches where
+// the 512-bit kernels run.
 typedef double V8 __attribute__((vector_size(64)));
 
 template <class T>

@@ -169,6 +169,9 @@ void run(const ComplexPlan& p, int howmany, const C* in, Index is, Index idist, 
     const LaneMoves& m = lane_moves();
     Index t = 0;
     if (batched(p, howmany, is, os)) {
+        if (p.lanes >= 8)
+            for (; t + 8 <= howmany; t += 8)
+                run_block<V8>(e, m.gather8, m.scatter8, in + t * idist, is, idist, out + t * odist, os, odist, sc);
         if (p.lanes >= 4)
             for (; t + 4 <= howmany; t += 4)
                 run_block<V4>(e, m.gather4, m.scatter4, in + t * idist, is, idist, out + t * odist, os, odist, sc);

@@ -200,6 +200,7 @@ public:
     void run(const C* in, C* out, C* work) const override { run_strided(in, 1, out, 1, work); }
     void run(const cplx<V2>* in, cplx<V2>* out, cplx<V2>* work) const override { run_lanes(in, out, work); }
     void run(const cplx<V4>* in, cplx<V4>* out, cplx<V4>* work) const override { run_lanes(in, out, work); }
+    void run(const cplx<V8>* in, cplx<V8>* out, cplx<V8>* work) const override { run_lanes(in, out, work); }
 
     void run_strided(const C* in, std::ptrdiff_t is, C* out, std::ptrdiff_t os, C* work) const override {
         unsigned char* base = reinterpret_cast<unsigned char*>(work);

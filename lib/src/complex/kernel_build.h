@@ -15,6 +15,9 @@
 #define VREK_SIMD_KERNELS 1
 // The passes of one transform also run four values per 512-bit register.
 #define VREK_PACKED_QUADS 1
+// Batches also run eight transforms per register (the V8 slot of the
+// kernel tables).
+#define VREK_WIDE_LANES 1
 #endif
 #else
 #define VREK_KERNEL_ISA isa_avx2

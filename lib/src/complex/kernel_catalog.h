@@ -56,7 +56,13 @@ template <class B>
 PassKernels kernels_of() {
     return {{{single_pass<-1, B>, single_pass<1, B>},
              {lanes_pass<-1, B, V2>, lanes_pass<1, B, V2>},
-             {lanes_pass<-1, B, V4>, lanes_pass<1, B, V4>}}};
+             {lanes_pass<-1, B, V4>, lanes_pass<1, B, V4>},
+#if defined(VREK_WIDE_LANES)
+             {lanes_pass<-1, B, V8>, lanes_pass<1, B, V8>}
+#else
+             {}
+#endif
+    }};
 }
 
 template <int N, int Dir>
@@ -66,7 +72,13 @@ template <int N>
 CodeletKernels codelet_kernels_of() {
     return {{{codelet_single<N, -1>, codelet_single<N, 1>},
              {codelet_lanes<N, -1, V2>, codelet_lanes<N, 1, V2>},
-             {codelet_lanes<N, -1, V4>, codelet_lanes<N, 1, V4>}}};
+             {codelet_lanes<N, -1, V4>, codelet_lanes<N, 1, V4>},
+#if defined(VREK_WIDE_LANES)
+             {codelet_lanes<N, -1, V8>, codelet_lanes<N, 1, V8>}
+#else
+             {}
+#endif
+    }};
 }
 
 // The codelet of every length with has_codelet(); null entries elsewhere.

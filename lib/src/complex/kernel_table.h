@@ -18,9 +18,11 @@ struct PassJob {
 };
 using PassFn = void (*)(const PassJob&);
 
-// [lane type: 0 one transform (cplx<double>), 1 cplx<V2>, 2 cplx<V4>][Dir > 0]
+// [lane type: 0 one transform (cplx<double>), 1 cplx<V2>, 2 cplx<V4>,
+// 3 cplx<V8>][Dir > 0].  Only the AVX-512 build fills the V8 slot (null
+// elsewhere): without 512-bit registers eight lanes only split in halves.
 struct PassKernels {
-    PassFn fn[3][2];
+    PassFn fn[4][2];
 };
 
 // Moving L transforms between strided arrays and a block of cplx<lanes>:
@@ -28,15 +30,15 @@ struct PassKernels {
 using GatherFn = void (*)(const C* in, std::ptrdiff_t stride, std::ptrdiff_t dist, void* block, std::ptrdiff_t n);
 using ScatterFn = void (*)(const void* block, C* out, std::ptrdiff_t stride, std::ptrdiff_t dist, std::ptrdiff_t n);
 struct LaneMoves {
-    GatherFn gather2, gather4;
-    ScatterFn scatter2, scatter4;
+    GatherFn gather2, gather4, gather8;  // gather8 null outside the AVX-512 build
+    ScatterFn scatter2, scatter4, scatter8;
 };
 
 // Whole transforms of a codelet length (codelet.h), [lane type][Dir > 0]
 // as above; in and out hold n values of the lane type and may coincide.
 using CodeletFn = void (*)(const void* in, void* out);
 struct CodeletKernels {
-    CodeletFn fn[3][2];
+    CodeletFn fn[4][2];
 };
 
 // One transform as CodeletFn that also asks, a few lines at a time as it

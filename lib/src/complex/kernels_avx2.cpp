@@ -137,6 +137,49 @@ void scatter4(const void* in, C* out, std::ptrdiff_t stride, std::ptrdiff_t dist
     }
 }
 
+#if defined(VREK_WIDE_LANES)
+// Eight transforms: four values per 512-bit vector (one load where the
+// transforms are neighbours), then two shuffles into real and imaginary
+// parts.  Vector extensions, not intrinsics: the latter's undefined upper
+// halves draw warnings from GCC.
+typedef double V8u __attribute__((vector_size(64), aligned(8)));
+
+inline V8 load4_at(const C* p, std::ptrdiff_t dist) {
+    if (dist == 1) return *reinterpret_cast<const V8u*>(p);
+    const V4 a = load2(p, p + dist).v, b = load2(p + 2 * dist, p + 3 * dist).v;
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+void gather8(const C* in, std::ptrdiff_t stride, std::ptrdiff_t dist, void* out, std::ptrdiff_t n) {
+    auto* block = static_cast<cplx<V8>*>(out);
+    for (std::ptrdiff_t j = 0; j < n; ++j) {
+        const C* p = in + j * stride;
+        const V8 lo = load4_at(p, dist), hi = load4_at(p + 4 * dist, dist);
+        block[j] = {__builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14),
+                    __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15)};
+    }
+}
+
+void scatter8(const void* in, C* out, std::ptrdiff_t stride, std::ptrdiff_t dist, std::ptrdiff_t n) {
+    const auto* block = static_cast<const cplx<V8>*>(in);
+    for (std::ptrdiff_t j = 0; j < n; ++j) {
+        const V8 re = block[j].r, im = block[j].i;
+        const V8 lo = __builtin_shufflevector(re, im, 0, 8, 1, 9, 2, 10, 3, 11);
+        const V8 hi = __builtin_shufflevector(re, im, 4, 12, 5, 13, 6, 14, 7, 15);
+        C* p = out + j * stride;
+        if (dist == 1) {
+            *reinterpret_cast<V8u*>(p) = lo;
+            *reinterpret_cast<V8u*>(p + 4) = hi;
+            continue;
+        }
+        for (int l = 0; l < 4; ++l) {
+            p[l * dist] = {lo[2 * l], lo[2 * l + 1]};
+            p[(l + 4) * dist] = {hi[2 * l], hi[2 * l + 1]};
+        }
+    }
+}
+#endif
+
 // Two products per register; a conjugated operand flips its imaginary signs.
 template <bool CA, bool CB>
 void mul_pairs(C* out, const C* a, const C* b, std::size_t n) {
@@ -167,7 +210,13 @@ PointwiseOps VREK_KERNEL_ENTRY(pointwise_ops)() {
             scale_pairs};
 }
 
-LaneMoves VREK_KERNEL_ENTRY(lane_moves)() { return {gather_lanes<V2>, gather4, scatter_lanes<V2>, scatter4}; }
+LaneMoves VREK_KERNEL_ENTRY(lane_moves)() {
+#if defined(VREK_WIDE_LANES)
+    return {gather_lanes<V2>, gather4, gather8, scatter_lanes<V2>, scatter4, scatter8};
+#else
+    return {gather_lanes<V2>, gather4, nullptr, scatter_lanes<V2>, scatter4, nullptr};
+#endif
+}
 
 bool VREK_KERNEL_ENTRY(kernels_built)() { return true; }
 

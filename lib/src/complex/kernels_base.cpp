@@ -15,7 +15,9 @@ void single_pass(const PassJob& job) {
 
 PassKernels base_pass_kernels(int radix) { return kernel_catalog(radix); }
 
-LaneMoves base_lane_moves() { return {gather_lanes<V2>, gather_lanes<V4>, scatter_lanes<V2>, scatter_lanes<V4>}; }
+LaneMoves base_lane_moves() {
+    return {gather_lanes<V2>, gather_lanes<V4>, nullptr, scatter_lanes<V2>, scatter_lanes<V4>, nullptr};
+}
 
 PointwiseOps base_pointwise_ops() {
     return {{{mul_arrays<false, false>, mul_arrays<false, true>}, {mul_arrays<true, false>, mul_arrays<true, true>}},

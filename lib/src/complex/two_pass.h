@@ -198,7 +198,13 @@ template <int S, int R, int M>
 CodeletKernels two_pass_kernels_of() {
     return {{{two_pass_single<S, R, M, -1>, two_pass_single<S, R, M, 1>},
              {two_pass_lanes<S, R, M, -1, V2>, two_pass_lanes<S, R, M, 1, V2>},
-             {two_pass_lanes<S, R, M, -1, V4>, two_pass_lanes<S, R, M, 1, V4>}}};
+             {two_pass_lanes<S, R, M, -1, V4>, two_pass_lanes<S, R, M, 1, V4>},
+#if defined(VREK_WIDE_LANES)
+             {two_pass_lanes<S, R, M, -1, V8>, two_pass_lanes<S, R, M, 1, V8>}
+#else
+             {}
+#endif
+    }};
 }
 
 // The kernels of every length n with section_split(n, sections) (powers of

@@ -118,20 +118,20 @@ bool direct_lines(const AxisStep& axis, unsigned options) {
 // Lines handed to the plan in one call are split among threads in blocks
 // of this many, counted from the start of the run: a multiple of every
 // lane block, so that each line takes the path of a serial call.
-constexpr std::int64_t kLineBlock = 4;
+constexpr std::int64_t kLineBlock = 8;
 
-// Neighbouring strided lines (columns) may go through the plan in tiles: up
-// to kTileLines lines copied row by row into a buffer where each line is
-// contiguous, transformed there by the plan's contiguous path (a codelet,
-// or one vectorised transform at a time, several times faster than its
-// strided path) and copied back.
+// Neighbouring strided lines (columns) may go through the plan in tiles:
+// lines copied row by row into a buffer where each line is contiguous,
+// transformed there by the plan's contiguous path (a codelet, or one
+// vectorised transform at a time, several times faster than its strided
+// path) and copied back.
 constexpr std::int64_t kTileLines = 16;
-// Lines spanning at least this many bytes go through tiles of up to
-// kMaxTileBytes: besides the faster path they gain a few cache lines per row
-// instead of one and far fewer pages per tile.  Shorter ones do where a
-// codelet serves them and the tile stays within half of a core's L2;
-// otherwise the plan's strided path on data that stays in the caches
-// measured as fast.
+// Lines spanning at least this many bytes go through tiles of kTileLines
+// lines of up to kMaxTileBytes: besides the faster path they gain a few
+// cache lines per row instead of one and far fewer pages per tile.  Shorter
+// ones do where a codelet serves them and the tile stays within half of a
+// core's L2; otherwise the plan's strided path on data that stays in the
+// caches measured as fast.
 constexpr std::int64_t kTileSpanBytes = std::int64_t{8} << 20;
 constexpr std::int64_t kMaxTileBytes = std::int64_t{4} << 20;
 constexpr std::int64_t kCodeletTileBytes = std::int64_t{256} << 10;
@@ -140,13 +140,33 @@ bool has_codelet(vrek_plan plan) { return cx::complex_plan_of(plan)->engine->who
 
 enum class Tiles { none, for_codelet, far_apart };
 
-Tiles tiles_for(const AxisStep& axis, std::int64_t count, std::int64_t idist, std::int64_t odist) {
-    if (idist != 1 || odist != 1 || axis.istride == 1 || axis.ostride == 1 || count < 2) return Tiles::none;
+struct TilePlan {
+    Tiles kind = Tiles::none;
+    std::int64_t lines = 0;  // per tile
+};
+
+// Tiles of a codelet's lines whose rows lie a multiple of 4 KB apart or
+// more take twice the lines, while the tile stays within the limit: such
+// rows share their cache sets, and each visit of a row then moves eight
+// cache lines instead of four.  256 x 256 took a quarter less time, 512 x
+// 512 and 32 x 32 x 32 a fifth; 64 x 64 and 128 x 128, whose rows lie
+// closer, were faster with 16 lines.
+constexpr std::int64_t kSharedSetBytes = 4096;
+
+std::int64_t codelet_tile_lines(std::int64_t line_bytes, std::int64_t stride_bytes) {
+    const std::int64_t wide = 2 * kTileLines;
+    return stride_bytes >= kSharedSetBytes && line_bytes * wide <= kCodeletTileBytes ? wide : kTileLines;
+}
+
+TilePlan tiles_for(const AxisStep& axis, std::int64_t count, std::int64_t idist, std::int64_t odist) {
+    if (idist != 1 || odist != 1 || axis.istride == 1 || axis.ostride == 1 || count < 2) return {};
     const std::int64_t stride = std::max(magnitude(axis.istride), magnitude(axis.ostride));
     const std::int64_t bytes = axis.n * static_cast<std::int64_t>(sizeof(vrek_complex));
     if (count >= kTileLines && bytes * stride >= kTileSpanBytes && bytes * kTileLines <= kMaxTileBytes)
-        return Tiles::far_apart;
-    return bytes * kTileLines <= kCodeletTileBytes && has_codelet(axis.plan) ? Tiles::for_codelet : Tiles::none;
+        return {Tiles::far_apart, kTileLines};
+    if (bytes * kTileLines <= kCodeletTileBytes && has_codelet(axis.plan))
+        return {Tiles::for_codelet, codelet_tile_lines(bytes, stride * static_cast<std::int64_t>(sizeof(vrek_complex)))};
+    return {};
 }
 
 // Elements between the lines of a tile: a cache line more than the line, so
@@ -170,8 +190,8 @@ inline void prefetch_row(const vrek_complex* row, std::int64_t g, bool for_write
     }
 }
 
-// Lines [0, g) of neighbouring lines from in to out, g <= kTileLines,
-// through a tile of kTileLines * line_pitch(n) elements; rows are
+// Lines [0, g) of neighbouring lines from in to out through a tile of
+// g * line_pitch(n) elements or more; rows are
 // requested `ahead` rows early (0: not at all).  Lines within the caches
 // (no rows requested) are copied by the AVX2 forms where the processor has
 // them; lines far apart one row at a time, which measured faster there.
@@ -202,7 +222,7 @@ void run_tile(const AxisStep& axis, const vrek_complex* in, vrek_complex* out, s
 }
 
 // Contiguous lines of a pass over more than this many bytes, each of 8 to
-// 16 KB, are copied kLineBlock at a time into a buffer within the cache
+// 16 KB, are copied kCopiedLines at a time into a buffer within the cache
 // before the plan reads them: the plan's first pass reads such a line in
 // strides the hardware prefetchers do not follow, and from memory each
 // transform waited on its own input.  Copied in order, the rows of a
@@ -212,6 +232,7 @@ void run_tile(const AxisStep& axis, const vrek_complex* in, vrek_complex* out, s
 constexpr std::int64_t kCopiedPassBytes = std::int64_t{8} << 20;
 constexpr std::int64_t kCopiedLineBytes = std::int64_t{8} << 10;
 constexpr std::int64_t kMaxCopiedLineBytes = std::int64_t{16} << 10;
+constexpr std::int64_t kCopiedLines = 4;
 
 bool copies_input(const AxisStep& axis, std::int64_t lines) {
     const std::int64_t bytes = axis.n * static_cast<std::int64_t>(sizeof(vrek_complex));
@@ -219,12 +240,12 @@ bool copies_input(const AxisStep& axis, std::int64_t lines) {
            lines * bytes > kCopiedPassBytes;
 }
 
-// h lines from in (idist apart) to out through buf, kLineBlock at a time.
+// h lines from in (idist apart) to out through buf, kCopiedLines at a time.
 void run_copied(const AxisStep& axis, std::int64_t h, const vrek_complex* in, std::int64_t idist, vrek_complex* out,
                 int os, std::int64_t odist, vrek_complex* buf) {
     const std::int64_t n = axis.n;
-    for (std::int64_t done = 0; done < h; done += kLineBlock) {
-        const std::int64_t g = std::min(kLineBlock, h - done);
+    for (std::int64_t done = 0; done < h; done += kCopiedLines) {
+        const std::int64_t g = std::min(kCopiedLines, h - done);
         for (std::int64_t b = 0; b < g; ++b) std::copy_n(in + (done + b) * idist, n, buf + b * n);
         vrek(axis.plan, static_cast<int>(g), buf, 1, static_cast<int>(n), out + done * odist, os,
              static_cast<int>(odist));
@@ -249,16 +270,16 @@ void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_
     }
     std::int64_t runs = 1;
     for (int k = 0; k < outer; ++k) runs *= ls.dim[k].count;
-    const Tiles kind = tiles_for(axis, count, idist, odist);
-    const bool tiles = kind != Tiles::none;
-    const std::int64_t ahead = kind == Tiles::far_apart ? kPrefetchRows : 0;
-    const std::int64_t unit = tiles ? kTileLines : kLineBlock;
+    const TilePlan tile = tiles_for(axis, count, idist, odist);
+    const bool tiles = tile.kind != Tiles::none;
+    const std::int64_t ahead = tile.kind == Tiles::far_apart ? kPrefetchRows : 0;
+    const std::int64_t unit = tiles ? tile.lines : kLineBlock;
     const std::int64_t blocks = (count + unit - 1) / unit;
     const std::int64_t per_block = std::min(count, unit);
     const std::int64_t min_chunk = threads::min_chunk_for(static_cast<double>(per_block) * threads::transform_flops(axis.n));
     const bool copied = !tiles && copies_input(axis, runs * count);
-    const std::size_t buffer_bytes = tiles  ? static_cast<std::size_t>(line_pitch(axis.n) * kTileLines) * sizeof(vrek_complex)
-                                   : copied ? static_cast<std::size_t>(kLineBlock * axis.n) * sizeof(vrek_complex)
+    const std::size_t buffer_bytes = tiles  ? static_cast<std::size_t>(line_pitch(axis.n) * tile.lines) * sizeof(vrek_complex)
+                                   : copied ? static_cast<std::size_t>(kCopiedLines * axis.n) * sizeof(vrek_complex)
                                             : 0;
     threads::parallel_for(threads, runs * blocks, 1, min_chunk, [&](std::int64_t b, std::int64_t e, int) {
         scratch::WorkerScratch buf(nullptr, 0, buffer_bytes);
@@ -270,7 +291,7 @@ void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_
             const std::int64_t end = std::min(count, last * unit);
             for (std::int64_t done = first * unit; done < end;) {
                 if (tiles) {
-                    const std::int64_t g = std::min(end - done, kTileLines);
+                    const std::int64_t g = std::min(end - done, tile.lines);
                     run_tile(axis, in + c.ioff + done, out + c.ooff + done, g, buf.as<vrek_complex>(), ahead);
                     done += g;
                     continue;

@@ -45,9 +45,10 @@ vrek_plan plan_for(const Case& c, int dir, int flags) {
     return p;
 }
 
-// howmany = 7 runs a block of four lanes, one of two and one alone.
+// howmany = 15 runs a block of eight lanes (where the 512-bit kernels run),
+// one of four, one of two and one alone.
 TEST(Codelets, StridedBatchesMatchTheReference) {
-    const int howmany = 7, stride = 3;
+    const int howmany = 15, stride = 3;
     for (const Case& c : whole_cases())
         for (int dir : {VREK_FORWARD, VREK_BACKWARD}) {
             const int n = c.n;

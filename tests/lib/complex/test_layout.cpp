@@ -88,7 +88,7 @@ std::vector<vrek_complex> run_case(int n, int dir, int flags, const Layout& L, b
     return got;
 }
 
-const int kLengths[] = {1, 12, 64, 97, 1009};
+const int kLengths[] = {1, 12, 64, 97, 1009, 1536};
 // The last set also carries a bit the library does not know.
 const int kFlagSets[] = {0, VREK_FLAG_128, VREK_NO_BATCHING, VREK_FLAG_128 | VREK_NO_BATCHING | (1 << 20)};
 
@@ -98,6 +98,7 @@ std::vector<Layout> layouts(int n) {
         {1, n, 1, n, 5},                  // contiguous batch
         {3, 3 * n, 2, 2 * n, 3},          // strided vectors one after another
         {5, 1, 5, 1, 5},                  // interleaved fields
+        {11, 1, 11, 1, 11},               // interleaved, blocks of eight lanes and the rest
         {2, 2 * n + 3, 4, 1, 4},          // gaps between vectors; interleaved output
         {-2, -2 * n, 1, n, 3},            // negative stride and distance
         {1, n, -3, -1, 2},                // negative output stride
