@@ -2,7 +2,6 @@
 #include "mpi/slab_window.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -100,56 +99,83 @@ void pull_block(const SlabWindow& s, i64 j, vrek_complex* out) {
     for (i64 p = 0; p < count; ++p) copy(out + p * plane + j * n2, rows + p * n2, n2, stream);
 }
 
-std::atomic_ref<std::int64_t> progress_of(const SlabWindow& s, int q) {
-    return std::atomic_ref<std::int64_t>(*s.progress[q]);
-}
-
-// Pulls from every block the processes have reported done (all of them
-// when `all`, once every process is known to be done), while the blocks
-// just written are likely still in the caches; starting with this
-// process's own, so that not all processes read one window at once.
-void pull_done(SlabWindow& s, vrek_complex* out, bool all) {
-    for (int k = 0; k < s.procs; ++k) {
+// Pulls from every block reported done that it has not pulled yet,
+// starting with this process's own window, so that not all processes read
+// one window at once.
+void pull_done(SlabWindow& s, vrek_complex* out) {
+    for (int k = 0; k < s.procs && s.unpulled > 0; ++k) {
         const int q = (s.me + k) % s.procs;
-        const i64 done = all ? s.lines[q + 1] - s.lines[q] : progress_of(s, q).load(std::memory_order_acquire);
-        for (; s.pulled[q] < done; ++s.pulled[q]) pull_block(s, s.lines[q] + s.pulled[q], out);
+        for (i64 j = s.lines[q]; j < s.lines[q + 1]; ++j) {
+            if (s.pulled[j] || !is_done(s.board, j)) continue;
+            pull_block(s, j, out);
+            s.pulled[j] = 1;
+            --s.unpulled;
+        }
     }
 }
 
-// Pass 2: this process's columns of dim 0, through tiles of n0 x width out
-// of its own blocks, to its output (transposed) or back in place.
-void transform_columns(SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
-    const i64 n0 = s.n[0], n2 = s.n[2], lines = my_lines(s);
+// Pass 2, one block: its columns of dim 0 through tiles of n0 x width,
+// each copied out of the block, transformed and stored through to(i, k0),
+// the place of row i of the tile's columns.
+template <class To>
+void transform_block(const SlabWindow& s, const vrek_complex* block, To to, bool stream, PhaseTimes& t) {
+    const i64 n0 = s.n[0], n2 = s.n[2];
+    for (i64 k0 = 0; k0 < n2; k0 += s.tile_width) {
+        const i64 width = std::min(s.tile_width, n2 - k0);
+        auto in_tile = [&](i64 i) { return s.tile + i * width; };
+        auto in_block = [&](i64 i) { return block + i * n2 + k0; };
+        {
+            Timer timer(t.copies);
+            if (width == n2)
+                copy(s.tile, block, n0 * n2, false);
+            else
+                copy_runs(n0, width, in_block, in_tile, false);
+        }
+        {
+            Timer timer(t.local);
+            const int w = static_cast<int>(width);
+            vreknd(s.column, w, s.tile, w, 1, s.tile, w, 1);
+        }
+        Timer timer(t.copies);
+        for (i64 i = 0; i < n0; ++i) copy(to(i, k0), in_tile(i), width, stream);
+    }
+}
+
+// Pass 2, transposed output: this process's own blocks, streamed to its
+// output, whose rows are its lines of dim 1.
+void transform_own_columns(const SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
+    const i64 n2 = s.n[2], lines = my_lines(s);
     const bool stream = streams(s);
     for (i64 l = 0; l < lines; ++l) {
-        vrek_complex* block = s.blocks[s.lines[s.me] + l];
-        for (i64 k0 = 0; k0 < n2; k0 += s.tile_width) {
-            const i64 width = std::min(s.tile_width, n2 - k0);
-            auto in_tile = [&](i64 i) { return s.tile + i * width; };
-            auto in_block = [&](i64 i) { return block + i * n2 + k0; };
-            auto in_out = [&](i64 i) { return out + (i * lines + l) * n2 + k0; };
-            {
-                Timer timer(t.copies);
-                if (width == n2)
-                    copy(s.tile, block, n0 * n2, false);
-                else
-                    copy_runs(n0, width, in_block, in_tile, false);
-            }
-            {
-                Timer timer(t.local);
-                const int w = static_cast<int>(width);
-                vreknd(s.column, w, s.tile, w, 1, s.tile, w, 1);
-            }
-            // Natural output goes back in place with plain stores, so that
-            // the pulls right after find it still in the caches.
-            Timer timer(t.copies);
-            for (i64 i = 0; i < n0; ++i)
-                copy(s.transposed ? in_out(i) : in_block(i), in_tile(i), width, s.transposed && stream);
+        auto to = [&](i64 i, i64 k0) { return out + (i * lines + l) * n2 + k0; };
+        transform_block(s, s.blocks[s.lines[s.me] + l], to, stream, t);
+    }
+    stream_fence();
+}
+
+// Pass 2, natural output: blocks claimed one at a time, transformed back
+// in place with plain stores (so that the pulls right after find them
+// still in the caches), each followed by the pulls of what is done.
+void transform_shared_columns(SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
+    const i64 n2 = s.n[2];
+    for (;;) {
+        i64 j;
+        {
+            Timer timer(t.exchange);
+            j = claim_block(s.board);
         }
-        if (s.transposed) continue;
-        progress_of(s, s.me).store(l + 1, std::memory_order_release);
+        if (j < 0) break;
+        vrek_complex* block = s.blocks[j];
+        transform_block(s, block, [&](i64 i, i64 k0) { return block + i * n2 + k0; }, false, t);
+        mark_done(s.board, j);
         Timer timer(t.exchange);
-        pull_done(s, out, false);
+        pull_done(s, out);
+    }
+    Timer timer(t.exchange);
+    int spins = 0;
+    while (s.unpulled > 0) {
+        pull_done(s, out);
+        pause_waiting(spins);
     }
     stream_fence();
 }
@@ -157,29 +183,6 @@ void transform_columns(SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
 void sync(const SlabWindow& s, const SharedWork& w, PhaseTimes& t) {
     Timer timer(t.exchange);
     sync_shared_work(w, s.comm);
-}
-
-bool open_progress(SlabWindow& s) {
-    MPI_Comm_set_errhandler(s.comm, MPI_ERRORS_RETURN);
-    void* mine = nullptr;
-    int failed = MPI_Win_allocate_shared(64, 1, MPI_INFO_NULL, s.comm, &mine, &s.progress_win) != MPI_SUCCESS;
-    MPI_Allreduce(MPI_IN_PLACE, &failed, 1, MPI_INT, MPI_LOR, s.comm);
-    if (failed) {
-        s.progress_win = MPI_WIN_NULL;  // as with the work windows: kept until MPI_Finalize
-        return false;
-    }
-    s.progress.resize(static_cast<std::size_t>(s.procs));
-    for (int q = 0; q < s.procs; ++q) {
-        MPI_Aint size = 0;
-        int unit = 0;
-        void* at = nullptr;
-        MPI_Win_shared_query(s.progress_win, q, &size, &unit, &at);
-        s.progress[q] = static_cast<std::int64_t*>(at);
-    }
-    *s.progress[s.me] = 0;
-    s.pulled.assign(static_cast<std::size_t>(s.procs), 0);
-    MPI_Win_lock_all(MPI_MODE_NOCHECK, s.progress_win);
-    return true;
 }
 
 i64 tile_width_for(i64 n0, i64 n2) {
@@ -222,7 +225,8 @@ void make_slab_window(SlabWindow& s, MPI_Comm comm, const SharedWork& w, const V
         ok = s.plane && s.column;
     }
     MPI_Allreduce(MPI_IN_PLACE, &ok, 1, MPI_INT, MPI_LAND, comm);
-    ok = ok && (transposed || open_progress(s));
+    ok = ok && (transposed || open_column_board(s.board, comm, s.lines));
+    if (ok && !transposed) s.pulled.assign(static_cast<std::size_t>(n[1]), 0);
     if (!ok) {
         destroy_slab_window(s);
         return;
@@ -234,29 +238,25 @@ void destroy_slab_window(SlabWindow& s) {
     if (s.plane) vreknd_destroy_plan(s.plane);
     if (s.column) vreknd_destroy_plan(s.column);
     if (s.tile) vrek_free(s.tile);
-    if (s.progress_win != MPI_WIN_NULL) {
-        MPI_Win_unlock_all(s.progress_win);
-        MPI_Win_free(&s.progress_win);
-    }
+    close_column_board(s.board);
     s = SlabWindow{};
 }
 
 void run_slab_window(SlabWindow& s, const SharedWork& w, const vrek_complex* in, vrek_complex* out,
                      PhaseTimes& times) {
-    if (!s.transposed) {
-        progress_of(s, s.me).store(0, std::memory_order_relaxed);  // read by the peers after the next sync
-        std::fill(s.pulled.begin(), s.pulled.end(), 0);
+    if (s.transposed) {
+        transform_and_push(s, in, times);
+        sync(s, w, times);  // every row in its block
+        transform_own_columns(s, out, times);
+        sync(s, w, times);  // every block read: they may be written again
+        return;
     }
+    clear_board(s.board);  // no peer looks at it before the next sync
+    std::fill(s.pulled.begin(), s.pulled.end(), 0);
+    s.unpulled = my_planes(s) > 0 ? s.n[1] : 0;
     transform_and_push(s, in, times);
     sync(s, w, times);  // every row in its block
-    transform_columns(s, out, times);
-    sync(s, w, times);  // every column done
-    if (s.transposed) return;  // the blocks may be written again
-    {
-        Timer timer(times.exchange);
-        pull_done(s, out, true);
-        stream_fence();
-    }
+    transform_shared_columns(s, out, times);
     sync(s, w, times);  // every row pulled: the blocks may be written again
 }
 

@@ -3,13 +3,14 @@
 //   1. each process transforms its planes (dims 1, 2) one at a time in a
 //      cache-sized buffer and streams each row to the window of the process
 //      that transforms its column, already in that process's order;
-//   2. each process transforms its columns of dim 0 through tiles read from
-//      its own window, and streams them to its output (transposed output)
-//      or stores them back into the window (natural output);
-//   3. natural output: each process pulls its rows out of every block that
-//      its transforming process has reported done, between its own blocks,
-//      while the block is likely still in the caches; what is left after
-//      the last synchronisation of pass 2.
+//   2. each process transforms columns of dim 0 through tiles read from
+//      the blocks, and streams them to its output (transposed output: its
+//      own blocks) or stores them back in place (natural output: its own
+//      blocks first, then any still left in the peers' windows, so that
+//      the faster cores take more of them);
+//   3. natural output: each process pulls its rows out of every block
+//      reported done, between its own blocks, while the block is likely
+//      still in the caches, and then out of the rest as they are done.
 // Every read is of long runs; only writes, which streaming stores post
 // without waiting, go to scattered places.
 #pragma once
@@ -21,6 +22,7 @@
 #include <vrek/vrek.h>
 
 #include "memory.h"
+#include "mpi/column_board.h"
 #include "mpi/layout.h"
 #include "mpi/shared_work.h"
 
@@ -43,12 +45,11 @@ struct SlabWindow {
     vreknd_plan plane = nullptr;   // n1 x n2
     vreknd_plan column = nullptr;  // n0
     vrek_complex* tile = nullptr;
-    // Natural output: the lines each process has finished in the current
-    // execution, one cache line each in a shared window of their own, and
-    // how many of each process's lines this one has pulled its rows from.
-    MPI_Win progress_win = MPI_WIN_NULL;
-    Vector<std::int64_t*> progress;
-    Vector<i64> pulled;
+    // Natural output: the blocks shared out among the processes, and
+    // those out of which this process has pulled its rows.
+    ColumnBoard board;
+    Vector<unsigned char> pulled;
+    i64 unpulled = 0;
 };
 
 // Collective over comm, whose processes all have windows in w (node_rank:
