@@ -115,10 +115,13 @@ void pull_done(SlabWindow& s, vrek_complex* out) {
 }
 
 // Pass 2, one block: its columns of dim 0 through tiles of n0 x width,
-// each copied out of the block, transformed and stored through to(i, k0),
-// the place of row i of the tile's columns.
-template <class To>
-void transform_block(const SlabWindow& s, const vrek_complex* block, To to, bool stream, PhaseTimes& t) {
+// each copied out of the block, transformed and stored to `to`, whose
+// rows i lie `stride` apart.  The transform stores straight there, its
+// stores overlapping its arithmetic, where no streaming is asked for or
+// the tile spans whole rows; tiles of a few short runs per row of a wide
+// array go back through streaming copies, which measured faster there.
+void transform_block(const SlabWindow& s, const vrek_complex* block, vrek_complex* to, i64 stride, bool stream,
+                     PhaseTimes& t) {
     const i64 n0 = s.n[0], n2 = s.n[2];
     for (i64 k0 = 0; k0 < n2; k0 += s.tile_width) {
         const i64 width = std::min(s.tile_width, n2 - k0);
@@ -131,13 +134,18 @@ void transform_block(const SlabWindow& s, const vrek_complex* block, To to, bool
             else
                 copy_runs(n0, width, in_block, in_tile, false);
         }
+        const int w = static_cast<int>(width);
+        if (!stream || width == n2) {
+            Timer timer(t.local);
+            vreknd(s.column, w, s.tile, w, 1, to + k0, static_cast<int>(stride), 1);
+            continue;
+        }
         {
             Timer timer(t.local);
-            const int w = static_cast<int>(width);
             vreknd(s.column, w, s.tile, w, 1, s.tile, w, 1);
         }
         Timer timer(t.copies);
-        for (i64 i = 0; i < n0; ++i) copy(to(i, k0), in_tile(i), width, stream);
+        for (i64 i = 0; i < n0; ++i) copy(to + i * stride + k0, in_tile(i), width, stream);
     }
 }
 
@@ -146,10 +154,7 @@ void transform_block(const SlabWindow& s, const vrek_complex* block, To to, bool
 void transform_own_columns(const SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
     const i64 n2 = s.n[2], lines = my_lines(s);
     const bool stream = streams(s);
-    for (i64 l = 0; l < lines; ++l) {
-        auto to = [&](i64 i, i64 k0) { return out + (i * lines + l) * n2 + k0; };
-        transform_block(s, s.blocks[s.lines[s.me] + l], to, stream, t);
-    }
+    for (i64 l = 0; l < lines; ++l) transform_block(s, s.blocks[s.lines[s.me] + l], out + l * n2, lines * n2, stream, t);
     stream_fence();
 }
 
@@ -166,7 +171,7 @@ void transform_shared_columns(SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
         }
         if (j < 0) break;
         vrek_complex* block = s.blocks[j];
-        transform_block(s, block, [&](i64 i, i64 k0) { return block + i * n2 + k0; }, false, t);
+        transform_block(s, block, block, n2, false, t);
         mark_done(s.board, j);
         Timer timer(t.exchange);
         pull_done(s, out);
