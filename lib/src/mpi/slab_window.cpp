@@ -114,14 +114,22 @@ void pull_done(SlabWindow& s, vrek_complex* out) {
     }
 }
 
+// Where pass 2 stores a tile: rows i of its columns lie `stride` apart
+// from `at`.  Streamed (when the array is large enough) are natural
+// output's blocks, which every process then reads from memory faster than
+// out of another core's cache, and tiles of a few short runs per row of a
+// wide array; the rest the transform stores there itself, its stores
+// overlapping its arithmetic, which measured faster than a copy after it.
+struct TileDestination {
+    vrek_complex* at;
+    i64 stride;
+    bool stream;
+    bool stream_whole_rows;
+};
+
 // Pass 2, one block: its columns of dim 0 through tiles of n0 x width,
-// each copied out of the block, transformed and stored to `to`, whose
-// rows i lie `stride` apart.  The transform stores straight there, its
-// stores overlapping its arithmetic, where no streaming is asked for or
-// the tile spans whole rows; tiles of a few short runs per row of a wide
-// array go back through streaming copies, which measured faster there.
-void transform_block(const SlabWindow& s, const vrek_complex* block, vrek_complex* to, i64 stride, bool stream,
-                     PhaseTimes& t) {
+// each copied out of the block, transformed and stored to `to`.
+void transform_block(const SlabWindow& s, const vrek_complex* block, const TileDestination& to, PhaseTimes& t) {
     const i64 n0 = s.n[0], n2 = s.n[2];
     for (i64 k0 = 0; k0 < n2; k0 += s.tile_width) {
         const i64 width = std::min(s.tile_width, n2 - k0);
@@ -135,9 +143,9 @@ void transform_block(const SlabWindow& s, const vrek_complex* block, vrek_comple
                 copy_runs(n0, width, in_block, in_tile, false);
         }
         const int w = static_cast<int>(width);
-        if (!stream || width == n2) {
+        if (!to.stream || (width == n2 && !to.stream_whole_rows)) {
             Timer timer(t.local);
-            vreknd(s.column, w, s.tile, w, 1, to + k0, static_cast<int>(stride), 1);
+            vreknd(s.column, w, s.tile, w, 1, to.at + k0, static_cast<int>(to.stride), 1);
             continue;
         }
         {
@@ -145,7 +153,7 @@ void transform_block(const SlabWindow& s, const vrek_complex* block, vrek_comple
             vreknd(s.column, w, s.tile, w, 1, s.tile, w, 1);
         }
         Timer timer(t.copies);
-        for (i64 i = 0; i < n0; ++i) copy(to + i * stride + k0, in_tile(i), width, stream);
+        for (i64 i = 0; i < n0; ++i) copy(to.at + i * to.stride + k0, in_tile(i), width, true);
     }
 }
 
@@ -154,15 +162,16 @@ void transform_block(const SlabWindow& s, const vrek_complex* block, vrek_comple
 void transform_own_columns(const SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
     const i64 n2 = s.n[2], lines = my_lines(s);
     const bool stream = streams(s);
-    for (i64 l = 0; l < lines; ++l) transform_block(s, s.blocks[s.lines[s.me] + l], out + l * n2, lines * n2, stream, t);
+    for (i64 l = 0; l < lines; ++l)
+        transform_block(s, s.blocks[s.lines[s.me] + l], {out + l * n2, lines * n2, stream, false}, t);
     stream_fence();
 }
 
 // Pass 2, natural output: blocks claimed one at a time, transformed back
-// in place with plain stores (so that the pulls right after find them
-// still in the caches), each followed by the pulls of what is done.
+// in place, each followed by the pulls of what is done.
 void transform_shared_columns(SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
     const i64 n2 = s.n[2];
+    const bool stream = streams(s);
     for (;;) {
         i64 j;
         {
@@ -171,7 +180,8 @@ void transform_shared_columns(SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
         }
         if (j < 0) break;
         vrek_complex* block = s.blocks[j];
-        transform_block(s, block, block, n2, false, t);
+        transform_block(s, block, {block, n2, stream, true}, t);
+        stream_fence();  // the block is whole for its readers
         mark_done(s.board, j);
         Timer timer(t.exchange);
         pull_done(s, out);
