@@ -157,20 +157,21 @@ void transform_block(const SlabWindow& s, const vrek_complex* block, const TileD
     }
 }
 
-// Pass 2, transposed output: this process's own blocks, streamed to its
-// output, whose rows are its lines of dim 1.
-void transform_own_columns(const SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
-    const i64 n2 = s.n[2], lines = my_lines(s);
+// Transposed output: block j of this process's lines, done by a peer and
+// left in place, to the output.
+void take_block(const SlabWindow& s, i64 j, vrek_complex* out) {
+    const i64 n0 = s.n[0], n2 = s.n[2], lines = my_lines(s), l = j - s.lines[s.me];
     const bool stream = streams(s);
-    for (i64 l = 0; l < lines; ++l)
-        transform_block(s, s.blocks[s.lines[s.me] + l], {out + l * n2, lines * n2, stream, false}, t);
-    stream_fence();
+    for (i64 i = 0; i < n0; ++i) copy(out + (i * lines + l) * n2, s.blocks[j] + i * n2, n2, stream);
 }
 
-// Pass 2, natural output: blocks claimed one at a time, transformed back
-// in place, each followed by the pulls of what is done.
-void transform_shared_columns(SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
-    const i64 n2 = s.n[2];
+// Pass 2: blocks claimed one at a time.  A block of this process's own
+// lines goes straight to its output with transposed output; any other is
+// transformed back in place and reported done, for the pulls (natural
+// output, done between blocks while this process is at it) or for the
+// process whose lines it holds (transposed output, which takes it last).
+void transform_claimed_columns(SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
+    const i64 n2 = s.n[2], lines = my_lines(s);
     const bool stream = streams(s);
     for (;;) {
         i64 j;
@@ -180,14 +181,29 @@ void transform_shared_columns(SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
         }
         if (j < 0) break;
         vrek_complex* block = s.blocks[j];
+        const i64 l = j - s.lines[s.me];
+        if (s.transposed && l >= 0 && l < lines) {
+            transform_block(s, block, {out + l * n2, lines * n2, stream, false}, t);
+            s.pulled[j] = 1;
+            continue;
+        }
         transform_block(s, block, {block, n2, stream, true}, t);
         stream_fence();  // the block is whole for its readers
         mark_done(s.board, j);
+        if (s.transposed) continue;
         Timer timer(t.exchange);
         pull_done(s, out);
     }
     Timer timer(t.exchange);
     int spins = 0;
+    if (s.transposed) {
+        // What the peers took of this process's lines.
+        for (i64 j = s.lines[s.me]; j < s.lines[s.me + 1]; ++j) {
+            if (s.pulled[j]) continue;
+            while (!is_done(s.board, j)) pause_waiting(spins);
+            take_block(s, j, out);
+        }
+    }
     while (s.unpulled > 0) {
         pull_done(s, out);
         pause_waiting(spins);
@@ -240,8 +256,8 @@ void make_slab_window(SlabWindow& s, MPI_Comm comm, const SharedWork& w, const V
         ok = s.plane && s.column;
     }
     MPI_Allreduce(MPI_IN_PLACE, &ok, 1, MPI_INT, MPI_LAND, comm);
-    ok = ok && (transposed || open_column_board(s.board, comm, s.lines));
-    if (ok && !transposed) s.pulled.assign(static_cast<std::size_t>(n[1]), 0);
+    ok = ok && open_column_board(s.board, comm, s.lines);
+    if (ok) s.pulled.assign(static_cast<std::size_t>(n[1]), 0);
     if (!ok) {
         destroy_slab_window(s);
         return;
@@ -259,20 +275,13 @@ void destroy_slab_window(SlabWindow& s) {
 
 void run_slab_window(SlabWindow& s, const SharedWork& w, const vrek_complex* in, vrek_complex* out,
                      PhaseTimes& times) {
-    if (s.transposed) {
-        transform_and_push(s, in, times);
-        sync(s, w, times);  // every row in its block
-        transform_own_columns(s, out, times);
-        sync(s, w, times);  // every block read: they may be written again
-        return;
-    }
     clear_board(s.board);  // no peer looks at it before the next sync
     std::fill(s.pulled.begin(), s.pulled.end(), 0);
-    s.unpulled = my_planes(s) > 0 ? s.n[1] : 0;
+    s.unpulled = !s.transposed && my_planes(s) > 0 ? s.n[1] : 0;
     transform_and_push(s, in, times);
     sync(s, w, times);  // every row in its block
-    transform_shared_columns(s, out, times);
-    sync(s, w, times);  // every row pulled: the blocks may be written again
+    transform_claimed_columns(s, out, times);
+    sync(s, w, times);  // every block read: they may be written again
 }
 
 }  // namespace vrk::mpi

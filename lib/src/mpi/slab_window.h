@@ -45,8 +45,10 @@ struct SlabWindow {
     vreknd_plan plane = nullptr;   // n1 x n2
     vreknd_plan column = nullptr;  // n0
     vrek_complex* tile = nullptr;
-    // Natural output: the blocks shared out among the processes, and
-    // those out of which this process has pulled its rows.
+    // The blocks shared out among the processes; those out of which this
+    // process has its rows in its output (pulled, for natural output; of
+    // its own lines and done by itself, for transposed output), and how
+    // many it has still to pull.
     ColumnBoard board;
     Vector<unsigned char> pulled;
     i64 unpulled = 0;
