@@ -20,10 +20,16 @@ namespace vrk::mpi {
 namespace {
 
 constexpr int kLocalFlags = VREK_MEASURE | VREK_USE_WISDOM;
-// A tile of columns is about a core's share of the L3, and whole n0 x n2
-// blocks of the window (one long run) while they fit; a plane is
+// A tile of columns is at most about a core's share of the L3, and whole
+// n0 x n2 blocks of the window (one long run) while they fit; a plane is
 // transformed in the buffer, which must then fit a share of the L3 too.
+// Natural output, whose tiles go back through a streaming copy anyway,
+// takes narrower ones, whose transform stays in the core's L2: an eighth
+// of each row, in runs of at least 512 bytes, measured best (256^3 and
+// 512^3 on 8 processes).
 constexpr i64 kColumnTileBytes = i64{1} << 20;
+constexpr i64 kNaturalTileParts = 8;
+constexpr i64 kNaturalTileMinWidth = 32;
 constexpr i64 kPlaneBytes = i64{8} << 20;
 // Runs asked for ahead of the one being copied, where runs are short.
 constexpr i64 kRunsAhead = 8;
@@ -216,8 +222,9 @@ void sync(const SlabWindow& s, const SharedWork& w, PhaseTimes& t) {
     sync_shared_work(w, s.comm);
 }
 
-i64 tile_width_for(i64 n0, i64 n2) {
+i64 tile_width_for(i64 n0, i64 n2, bool transposed) {
     i64 c = std::max<i64>(1, kColumnTileBytes / (kElem * n0));
+    if (!transposed) c = std::min(c, std::max(kNaturalTileMinWidth, n2 / kNaturalTileParts));
     if (c > 8) c -= c % 8;  // whole cache lines and vector groups per run
     return std::min(c, n2);
 }
@@ -239,7 +246,7 @@ void make_slab_window(SlabWindow& s, MPI_Comm comm, const SharedWork& w, const V
         s.planes[q] = n[0] * q / s.procs;  // as split() gives them
         s.lines[q] = n[1] * q / s.procs;
     }
-    s.tile_width = tile_width_for(n[0], n[2]);
+    s.tile_width = tile_width_for(n[0], n[2], transposed);
     int ok = static_cast<int>(node_rank.size()) == s.procs && s.procs > 1 && plane * kElem <= kPlaneBytes &&
              fits(plane) && fits(n[0] * s.tile_width);
     if (ok) {
