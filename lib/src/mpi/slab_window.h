@@ -1,16 +1,19 @@
 // Complex slab transforms (a P x 1 grid) whose processes all share the
 // plan's windows, with the exchanges fused into the passes over memory:
 //   1. each process transforms its planes (dims 1, 2) one at a time in a
-//      cache-sized buffer and streams each row to the window of the process
-//      that transforms its column, already in that process's order;
-//   2. each process transforms columns of dim 0 through tiles read from
-//      the blocks, and streams them to its output (transposed output: its
-//      own blocks) or stores them back in place (natural output: its own
-//      blocks first, then any still left in the peers' windows, so that
-//      the faster cores take more of them);
-//   3. natural output: each process pulls its rows out of every block
-//      reported done, between its own blocks, while the block is likely
-//      still in the caches, and then out of the rest as they are done.
+//      cache-sized buffer and streams each row to its block of dim 1, in
+//      the window of the process whose lines those are, already in the
+//      order pass 2 reads;
+//   2. the processes transform the columns of dim 0 of the blocks (one per
+//      index of dim 1), each claiming its own blocks first and then any
+//      still left in the peers' windows, so that the faster cores take
+//      more of them; a block goes to the output of the process whose lines
+//      it holds when that process transformed it (transposed output), else
+//      back in place with streaming stores, flagged done;
+//   3. each process copies its rows out of the blocks flagged done: its
+//      rows of every block (natural output, between its blocks and then as
+//      the rest are done), or its own blocks that a peer transformed
+//      (transposed output).
 // Every read is of long runs; only writes, which streaming stores post
 // without waiting, go to scattered places.
 #pragma once
