@@ -17,6 +17,9 @@ const Shape kShapes[] = {
     // Slabs within one node transform dim 0 through tiles of about 1 MiB:
     // here rows too long for one tile, split into a full and a partial one.
     {3, {72, 5, 1500}},
+    // Fewer indices of dim 1 than processes: on slabs those without blocks
+    // of their own transform their peers', which the owners then take.
+    {3, {64, 3, 64}},
 };
 
 std::vector<double> reference(const Shape& s, int dir, const std::vector<double>& x) {

@@ -9,12 +9,7 @@ namespace vrk::mpi {
 
 namespace {
 
-constexpr std::uintptr_t kAlign = 64;
-
-vrek_complex* aligned(void* at) {
-    const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(at);
-    return reinterpret_cast<vrek_complex*>((a + kAlign - 1) & ~(kAlign - 1));
-}
+vrek_complex* aligned(void* at) { return static_cast<vrek_complex*>(cache_aligned(at)); }
 
 bool messages_only() {
     const char* s = std::getenv("VREK_MPI_EXCHANGE");
@@ -30,6 +25,11 @@ int emulated_node_size() {
 }
 
 }  // namespace
+
+void* cache_aligned(void* at) {
+    const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(at);
+    return reinterpret_cast<void*>((a + kCacheLine - 1) & ~std::uintptr_t{kCacheLine - 1});
+}
 
 void open_node(SharedWork& w, MPI_Comm comm) {
     MPI_Comm node;
@@ -65,7 +65,7 @@ bool allocate_shared_work(SharedWork& w, i64 elems) {
         MPI_Comm_set_errhandler(w.node, MPI_ERRORS_RETURN);
         void* mine = nullptr;
         const int rc =
-            MPI_Win_allocate_shared(static_cast<MPI_Aint>(bytes + kAlign), 1, info, w.node, &mine, &w.win);
+            MPI_Win_allocate_shared(static_cast<MPI_Aint>(bytes + kCacheLine), 1, info, w.node, &mine, &w.win);
         MPI_Info_free(&info);
         int failed = rc != MPI_SUCCESS;
         MPI_Allreduce(MPI_IN_PLACE, &failed, 1, MPI_INT, MPI_LOR, w.node);

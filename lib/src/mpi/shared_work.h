@@ -7,6 +7,8 @@
 
 #include <mpi.h>
 
+#include <cstddef>
+
 #include "memory.h"
 #include "mpi/layout.h"
 
@@ -19,6 +21,10 @@ struct SharedWork {
     vrek_complex* mine = nullptr;
     Vector<vrek_complex*> base;  // every node process's window, by node rank
 };
+
+// Segments of a shared window get room for this much alignment.
+constexpr std::size_t kCacheLine = 64;
+void* cache_aligned(void* at);
 
 // Collective over comm, the plan's communicator.  Finds the processes of
 // this node; the work will be shared when there are more than one and the

@@ -2,7 +2,6 @@
 #include "mpi/slab_window.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -21,10 +20,16 @@ namespace vrk::mpi {
 namespace {
 
 constexpr int kLocalFlags = VREK_MEASURE | VREK_USE_WISDOM;
-// A tile of columns is about a core's share of the L3, and whole n0 x n2
-// blocks of the window (one long run) while they fit; a plane is
+// A tile of columns is at most about a core's share of the L3, and whole
+// n0 x n2 blocks of the window (one long run) while they fit; a plane is
 // transformed in the buffer, which must then fit a share of the L3 too.
+// Natural output, whose tiles go back through a streaming copy anyway,
+// takes narrower ones, whose transform stays in the core's L2: an eighth
+// of each row, in runs of at least 512 bytes, measured best (256^3 and
+// 512^3 on 8 processes).
 constexpr i64 kColumnTileBytes = i64{1} << 20;
+constexpr i64 kNaturalTileParts = 8;
+constexpr i64 kNaturalTileMinWidth = 32;
 constexpr i64 kPlaneBytes = i64{8} << 20;
 // Runs asked for ahead of the one being copied, where runs are short.
 constexpr i64 kRunsAhead = 8;
@@ -100,56 +105,114 @@ void pull_block(const SlabWindow& s, i64 j, vrek_complex* out) {
     for (i64 p = 0; p < count; ++p) copy(out + p * plane + j * n2, rows + p * n2, n2, stream);
 }
 
-std::atomic_ref<std::int64_t> progress_of(const SlabWindow& s, int q) {
-    return std::atomic_ref<std::int64_t>(*s.progress[q]);
-}
-
-// Pulls from every block the processes have reported done (all of them
-// when `all`, once every process is known to be done), while the blocks
-// just written are likely still in the caches; starting with this
-// process's own, so that not all processes read one window at once.
-void pull_done(SlabWindow& s, vrek_complex* out, bool all) {
-    for (int k = 0; k < s.procs; ++k) {
+// Pulls from every block reported done that it has not pulled yet,
+// starting with this process's own window, so that not all processes read
+// one window at once.
+void pull_done(SlabWindow& s, vrek_complex* out) {
+    for (int k = 0; k < s.procs && s.unpulled > 0; ++k) {
         const int q = (s.me + k) % s.procs;
-        const i64 done = all ? s.lines[q + 1] - s.lines[q] : progress_of(s, q).load(std::memory_order_acquire);
-        for (; s.pulled[q] < done; ++s.pulled[q]) pull_block(s, s.lines[q] + s.pulled[q], out);
+        for (i64 j = s.lines[q]; j < s.lines[q + 1]; ++j) {
+            if (s.pulled[j] || !is_done(s.board, j)) continue;
+            pull_block(s, j, out);
+            s.pulled[j] = 1;
+            --s.unpulled;
+        }
     }
 }
 
-// Pass 2: this process's columns of dim 0, through tiles of n0 x width out
-// of its own blocks, to its output (transposed) or back in place.
-void transform_columns(SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
-    const i64 n0 = s.n[0], n2 = s.n[2], lines = my_lines(s);
-    const bool stream = streams(s);
-    for (i64 l = 0; l < lines; ++l) {
-        vrek_complex* block = s.blocks[s.lines[s.me] + l];
-        for (i64 k0 = 0; k0 < n2; k0 += s.tile_width) {
-            const i64 width = std::min(s.tile_width, n2 - k0);
-            auto in_tile = [&](i64 i) { return s.tile + i * width; };
-            auto in_block = [&](i64 i) { return block + i * n2 + k0; };
-            auto in_out = [&](i64 i) { return out + (i * lines + l) * n2 + k0; };
-            {
-                Timer timer(t.copies);
-                if (width == n2)
-                    copy(s.tile, block, n0 * n2, false);
-                else
-                    copy_runs(n0, width, in_block, in_tile, false);
-            }
-            {
-                Timer timer(t.local);
-                const int w = static_cast<int>(width);
-                vreknd(s.column, w, s.tile, w, 1, s.tile, w, 1);
-            }
-            // Natural output goes back in place with plain stores, so that
-            // the pulls right after find it still in the caches.
+// Where pass 2 stores a tile: rows i of its columns lie `stride` apart
+// from `at`.  Streamed (when the array is large enough) are natural
+// output's blocks, which every process then reads from memory faster than
+// out of another core's cache, and tiles of a few short runs per row of a
+// wide array; the rest the transform stores there itself, its stores
+// overlapping its arithmetic, which measured faster than a copy after it.
+struct TileDestination {
+    vrek_complex* at;
+    i64 stride;
+    bool stream;
+    bool stream_whole_rows;
+};
+
+// Pass 2, one block: its columns of dim 0 through tiles of n0 x width,
+// each copied out of the block, transformed and stored to `to`.
+void transform_block(const SlabWindow& s, const vrek_complex* block, const TileDestination& to, PhaseTimes& t) {
+    const i64 n0 = s.n[0], n2 = s.n[2];
+    for (i64 k0 = 0; k0 < n2; k0 += s.tile_width) {
+        const i64 width = std::min(s.tile_width, n2 - k0);
+        auto in_tile = [&](i64 i) { return s.tile + i * width; };
+        auto in_block = [&](i64 i) { return block + i * n2 + k0; };
+        {
             Timer timer(t.copies);
-            for (i64 i = 0; i < n0; ++i)
-                copy(s.transposed ? in_out(i) : in_block(i), in_tile(i), width, s.transposed && stream);
+            if (width == n2)
+                copy(s.tile, block, n0 * n2, false);
+            else
+                copy_runs(n0, width, in_block, in_tile, false);
         }
+        const int w = static_cast<int>(width);
+        if (!to.stream || (width == n2 && !to.stream_whole_rows)) {
+            Timer timer(t.local);
+            vreknd(s.column, w, s.tile, w, 1, to.at + k0, static_cast<int>(to.stride), 1);
+            continue;
+        }
+        {
+            Timer timer(t.local);
+            vreknd(s.column, w, s.tile, w, 1, s.tile, w, 1);
+        }
+        Timer timer(t.copies);
+        for (i64 i = 0; i < n0; ++i) copy(to.at + i * to.stride + k0, in_tile(i), width, true);
+    }
+}
+
+// Transposed output: block j of this process's lines, done by a peer and
+// left in place, to the output.
+void take_block(const SlabWindow& s, i64 j, vrek_complex* out) {
+    const i64 n0 = s.n[0], n2 = s.n[2], lines = my_lines(s), l = j - s.lines[s.me];
+    const bool stream = streams(s);
+    for (i64 i = 0; i < n0; ++i) copy(out + (i * lines + l) * n2, s.blocks[j] + i * n2, n2, stream);
+}
+
+// Pass 2: blocks claimed one at a time.  A block of this process's own
+// lines goes straight to its output with transposed output; any other is
+// transformed back in place and reported done, for the pulls (natural
+// output, done between blocks while this process is at it) or for the
+// process whose lines it holds (transposed output, which takes it last).
+void transform_claimed_columns(SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
+    const i64 n2 = s.n[2], lines = my_lines(s);
+    const bool stream = streams(s);
+    for (;;) {
+        i64 j;
+        {
+            Timer timer(t.exchange);
+            j = claim_block(s.board);
+        }
+        if (j < 0) break;
+        vrek_complex* block = s.blocks[j];
+        const i64 l = j - s.lines[s.me];
+        if (s.transposed && l >= 0 && l < lines) {
+            transform_block(s, block, {out + l * n2, lines * n2, stream, false}, t);
+            s.pulled[j] = 1;
+            continue;
+        }
+        transform_block(s, block, {block, n2, stream, true}, t);
+        stream_fence();  // the block is whole for its readers
+        mark_done(s.board, j);
         if (s.transposed) continue;
-        progress_of(s, s.me).store(l + 1, std::memory_order_release);
         Timer timer(t.exchange);
-        pull_done(s, out, false);
+        pull_done(s, out);
+    }
+    Timer timer(t.exchange);
+    int spins = 0;
+    if (s.transposed) {
+        // What the peers took of this process's lines.
+        for (i64 j = s.lines[s.me]; j < s.lines[s.me + 1]; ++j) {
+            if (s.pulled[j]) continue;
+            while (!is_done(s.board, j)) pause_waiting(spins);
+            take_block(s, j, out);
+        }
+    }
+    while (s.unpulled > 0) {
+        pull_done(s, out);
+        pause_waiting(spins);
     }
     stream_fence();
 }
@@ -159,31 +222,9 @@ void sync(const SlabWindow& s, const SharedWork& w, PhaseTimes& t) {
     sync_shared_work(w, s.comm);
 }
 
-bool open_progress(SlabWindow& s) {
-    MPI_Comm_set_errhandler(s.comm, MPI_ERRORS_RETURN);
-    void* mine = nullptr;
-    int failed = MPI_Win_allocate_shared(64, 1, MPI_INFO_NULL, s.comm, &mine, &s.progress_win) != MPI_SUCCESS;
-    MPI_Allreduce(MPI_IN_PLACE, &failed, 1, MPI_INT, MPI_LOR, s.comm);
-    if (failed) {
-        s.progress_win = MPI_WIN_NULL;  // as with the work windows: kept until MPI_Finalize
-        return false;
-    }
-    s.progress.resize(static_cast<std::size_t>(s.procs));
-    for (int q = 0; q < s.procs; ++q) {
-        MPI_Aint size = 0;
-        int unit = 0;
-        void* at = nullptr;
-        MPI_Win_shared_query(s.progress_win, q, &size, &unit, &at);
-        s.progress[q] = static_cast<std::int64_t*>(at);
-    }
-    *s.progress[s.me] = 0;
-    s.pulled.assign(static_cast<std::size_t>(s.procs), 0);
-    MPI_Win_lock_all(MPI_MODE_NOCHECK, s.progress_win);
-    return true;
-}
-
-i64 tile_width_for(i64 n0, i64 n2) {
+i64 tile_width_for(i64 n0, i64 n2, bool transposed) {
     i64 c = std::max<i64>(1, kColumnTileBytes / (kElem * n0));
+    if (!transposed) c = std::min(c, std::max(kNaturalTileMinWidth, n2 / kNaturalTileParts));
     if (c > 8) c -= c % 8;  // whole cache lines and vector groups per run
     return std::min(c, n2);
 }
@@ -205,7 +246,7 @@ void make_slab_window(SlabWindow& s, MPI_Comm comm, const SharedWork& w, const V
         s.planes[q] = n[0] * q / s.procs;  // as split() gives them
         s.lines[q] = n[1] * q / s.procs;
     }
-    s.tile_width = tile_width_for(n[0], n[2]);
+    s.tile_width = tile_width_for(n[0], n[2], transposed);
     int ok = static_cast<int>(node_rank.size()) == s.procs && s.procs > 1 && plane * kElem <= kPlaneBytes &&
              fits(plane) && fits(n[0] * s.tile_width);
     if (ok) {
@@ -222,7 +263,8 @@ void make_slab_window(SlabWindow& s, MPI_Comm comm, const SharedWork& w, const V
         ok = s.plane && s.column;
     }
     MPI_Allreduce(MPI_IN_PLACE, &ok, 1, MPI_INT, MPI_LAND, comm);
-    ok = ok && (transposed || open_progress(s));
+    ok = ok && open_column_board(s.board, comm, s.lines);
+    if (ok) s.pulled.assign(static_cast<std::size_t>(n[1]), 0);
     if (!ok) {
         destroy_slab_window(s);
         return;
@@ -234,30 +276,19 @@ void destroy_slab_window(SlabWindow& s) {
     if (s.plane) vreknd_destroy_plan(s.plane);
     if (s.column) vreknd_destroy_plan(s.column);
     if (s.tile) vrek_free(s.tile);
-    if (s.progress_win != MPI_WIN_NULL) {
-        MPI_Win_unlock_all(s.progress_win);
-        MPI_Win_free(&s.progress_win);
-    }
+    close_column_board(s.board);
     s = SlabWindow{};
 }
 
 void run_slab_window(SlabWindow& s, const SharedWork& w, const vrek_complex* in, vrek_complex* out,
                      PhaseTimes& times) {
-    if (!s.transposed) {
-        progress_of(s, s.me).store(0, std::memory_order_relaxed);  // read by the peers after the next sync
-        std::fill(s.pulled.begin(), s.pulled.end(), 0);
-    }
+    clear_board(s.board);  // no peer looks at it before the next sync
+    std::fill(s.pulled.begin(), s.pulled.end(), 0);
+    s.unpulled = !s.transposed && my_planes(s) > 0 ? s.n[1] : 0;
     transform_and_push(s, in, times);
     sync(s, w, times);  // every row in its block
-    transform_columns(s, out, times);
-    sync(s, w, times);  // every column done
-    if (s.transposed) return;  // the blocks may be written again
-    {
-        Timer timer(times.exchange);
-        pull_done(s, out, true);
-        stream_fence();
-    }
-    sync(s, w, times);  // every row pulled: the blocks may be written again
+    transform_claimed_columns(s, out, times);
+    sync(s, w, times);  // every block read: they may be written again
 }
 
 }  // namespace vrk::mpi

@@ -1,15 +1,19 @@
 // Complex slab transforms (a P x 1 grid) whose processes all share the
 // plan's windows, with the exchanges fused into the passes over memory:
 //   1. each process transforms its planes (dims 1, 2) one at a time in a
-//      cache-sized buffer and streams each row to the window of the process
-//      that transforms its column, already in that process's order;
-//   2. each process transforms its columns of dim 0 through tiles read from
-//      its own window, and streams them to its output (transposed output)
-//      or stores them back into the window (natural output);
-//   3. natural output: each process pulls its rows out of every block that
-//      its transforming process has reported done, between its own blocks,
-//      while the block is likely still in the caches; what is left after
-//      the last synchronisation of pass 2.
+//      cache-sized buffer and streams each row to its block of dim 1, in
+//      the window of the process whose lines those are, already in the
+//      order pass 2 reads;
+//   2. the processes transform the columns of dim 0 of the blocks (one per
+//      index of dim 1), each claiming its own blocks first and then any
+//      still left in the peers' windows, so that the faster cores take
+//      more of them; a block goes to the output of the process whose lines
+//      it holds when that process transformed it (transposed output), else
+//      back in place with streaming stores, flagged done;
+//   3. each process copies its rows out of the blocks flagged done: its
+//      rows of every block (natural output, between its blocks and then as
+//      the rest are done), or its own blocks that a peer transformed
+//      (transposed output).
 // Every read is of long runs; only writes, which streaming stores post
 // without waiting, go to scattered places.
 #pragma once
@@ -21,6 +25,7 @@
 #include <vrek/vrek.h>
 
 #include "memory.h"
+#include "mpi/column_board.h"
 #include "mpi/layout.h"
 #include "mpi/shared_work.h"
 
@@ -43,12 +48,13 @@ struct SlabWindow {
     vreknd_plan plane = nullptr;   // n1 x n2
     vreknd_plan column = nullptr;  // n0
     vrek_complex* tile = nullptr;
-    // Natural output: the lines each process has finished in the current
-    // execution, one cache line each in a shared window of their own, and
-    // how many of each process's lines this one has pulled its rows from.
-    MPI_Win progress_win = MPI_WIN_NULL;
-    Vector<std::int64_t*> progress;
-    Vector<i64> pulled;
+    // The blocks shared out among the processes; those out of which this
+    // process has its rows in its output (pulled, for natural output; of
+    // its own lines and done by itself, for transposed output), and how
+    // many it has still to pull.
+    ColumnBoard board;
+    Vector<unsigned char> pulled;
+    i64 unpulled = 0;
 };
 
 // Collective over comm, whose processes all have windows in w (node_rank:
