@@ -152,10 +152,11 @@ struct TilePlan {
 // 512 and 32 x 32 x 32 a fifth; 64 x 64 and 128 x 128, whose rows lie
 // closer, were faster with 16 lines.
 constexpr std::int64_t kSharedSetBytes = 4096;
+constexpr std::int64_t kWideTileLines = 2 * kTileLines;
 
 std::int64_t codelet_tile_lines(std::int64_t line_bytes, std::int64_t stride_bytes) {
-    const std::int64_t wide = 2 * kTileLines;
-    return stride_bytes >= kSharedSetBytes && line_bytes * wide <= kCodeletTileBytes ? wide : kTileLines;
+    return stride_bytes >= kSharedSetBytes && line_bytes * kWideTileLines <= kCodeletTileBytes ? kWideTileLines
+                                                                                               : kTileLines;
 }
 
 TilePlan tiles_for(const AxisStep& axis, std::int64_t count, std::int64_t idist, std::int64_t odist) {
@@ -190,13 +191,17 @@ inline void prefetch_row(const vrek_complex* row, std::int64_t g, bool for_write
     }
 }
 
-// Lines [0, g) of neighbouring lines from in to out through a tile of
-// g * line_pitch(n) elements or more; rows are
+// Lines [0, g) of neighbouring lines from in to out, g <= MaxLines,
+// through a tile of MaxLines * line_pitch(n) elements; rows are
 // requested `ahead` rows early (0: not at all).  Lines within the caches
 // (no rows requested) are copied by the AVX2 forms where the processor has
 // them; lines far apart one row at a time, which measured faster there.
+// The bound is a constant so that the copies' loops over the lines unroll:
+// as a variable, 1024 x 1024 on 8 threads took half as long again.
+template <std::int64_t MaxLines>
 void run_tile(const AxisStep& axis, const vrek_complex* in, vrek_complex* out, std::int64_t g, vrek_complex* tile,
               std::int64_t ahead) {
+    if (g > MaxLines) __builtin_unreachable();
     const std::int64_t n = axis.n, pitch = line_pitch(n);
     const bool vector = ahead == 0 && have_avx2_tiles();
     const std::int64_t early = ahead > 0 ? n - ahead : 0;  // rows with a row `ahead` further on
@@ -292,7 +297,12 @@ void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_
             for (std::int64_t done = first * unit; done < end;) {
                 if (tiles) {
                     const std::int64_t g = std::min(end - done, tile.lines);
-                    run_tile(axis, in + c.ioff + done, out + c.ooff + done, g, buf.as<vrek_complex>(), ahead);
+                    if (tile.lines > kTileLines)
+                        run_tile<kWideTileLines>(axis, in + c.ioff + done, out + c.ooff + done, g,
+                                                 buf.as<vrek_complex>(), ahead);
+                    else
+                        run_tile<kTileLines>(axis, in + c.ioff + done, out + c.ooff + done, g, buf.as<vrek_complex>(),
+                                             ahead);
                     done += g;
                     continue;
                 }
