@@ -168,11 +168,13 @@ public:
         // their rows ahead, twelve blocks whatever the length: each visit
         // of a row's page then brings twelve lines (2^21 and 2^22 a twelfth
         // faster than eight, a sixth than four; 2^20 a fortieth than
-        // eight).  Blocks of eight columns take half as many blocks.  Few
-        // enough, either way, that every thread has four groups of the
-        // shorter pass to take, so that a thread that falls behind holds
-        // up the others by a quarter of its share at most.  The arithmetic
-        // of a column does not depend on its group.
+        // eight).  Blocks of eight columns: half as many in the cache;
+        // beyond it eight, sixteen lines a visit (2^20 a thirtieth faster
+        // than six, 2^22 a fiftieth; four lost as much).  Few enough,
+        // either way, that every thread has four groups of the shorter
+        // pass to take, so that a thread that falls behind holds up the
+        // others by a quarter of its share at most.  The arithmetic of a
+        // column does not depend on its group.
         longest_ = static_cast<std::ptrdiff_t>(longest);
         ahead_ = hints::worth_streaming(2.0 * static_cast<double>(n) * sizeof(C)) ? kGatherAhead : 0;
         // Pass 1 streams the rows of A when A alone outgrows the cache
@@ -193,9 +195,9 @@ public:
         // cost more on 2 threads than it saved.
         stream_shared_ = threads_ > 1 && ahead_ > 0;
         const long long per_thread = n2_ / lanes_ / (4LL * threads_);
-        const long long wanted = ahead_ > 0 ? 12 : std::min(8192 / static_cast<long long>(longest), 8LL);
-        const long long most = 12 * 4 / lanes_;
-        blocks_ = static_cast<int>(std::clamp<long long>(std::min(wanted * 4 / lanes_, per_thread), 1, most));
+        const long long fitting = std::min(8192 / static_cast<long long>(longest), 8LL) * 4 / lanes_;
+        const long long wanted = ahead_ > 0 ? (lanes_ == 8 ? 8 : 12) : fitting;
+        blocks_ = static_cast<int>(std::clamp<long long>(std::min(wanted, per_thread), 1, 12));
         block_bytes_ = round_up(longest * lane * static_cast<std::size_t>(blocks_));
         sub_bytes_ = round_up((sub_elems_ > 0 ? sub_elems_ : 1) * lane);
         near_bytes_ = round_up((std::size_t{1} << qbits_) * lane);
