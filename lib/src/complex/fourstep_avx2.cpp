@@ -117,13 +117,6 @@ VREK_ALWAYS_INLINE cplx<V> load_block(const C* p, std::ptrdiff_t s) {
     return deinterleave(load_values<V>(p, s), load_values<V>(p + half * s, s), std::make_index_sequence<2 * half>{});
 }
 
-template <class V>
-VREK_ALWAYS_INLINE void store_block(C* p, std::ptrdiff_t s, const cplx<V>& v) {
-    constexpr int n = Lanes<V>::count;
-    store_values(p, s, interleave<0>(v, Seq<V>{}));
-    store_values(p + n / 2 * s, s, interleave<n>(v, Seq<V>{}));
-}
-
 inline const double* dp(const C* p) { return reinterpret_cast<const double*>(p); }
 inline double* dp(C* p) { return reinterpret_cast<double*>(p); }
 
@@ -132,6 +125,35 @@ inline V4 fms(V4 a, V4 b, V4 c) { return _mm256_fmsub_pd(a, b, c); }
 #if defined(VREK_WIDE_LANES)
 inline V8 fms(V8 a, V8 b, V8 c) { return _mm512_fmsub_pd(a, b, c); }
 #endif
+
+inline void stream(double* p, V2 v) { _mm_stream_pd(p, v); }
+inline void stream(double* p, V4 v) { _mm256_stream_pd(p, v); }
+#if defined(VREK_WIDE_LANES)
+inline void stream(double* p, V8 v) { _mm512_stream_pd(p, v); }
+#endif
+
+// How the stores of a loop go out: plainly, streamed a vector at a time
+// (the destination aligned to vectors), or streamed in 16-byte pieces.
+enum class Stores { plain, streamed, streamed_pairs };
+
+template <class V>
+Stores stores_for(bool stream, const C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride) {
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(dst) | static_cast<std::uintptr_t>(row_dist) * sizeof(C);
+    if (!stream || col_stride != 1 || (at & 15) != 0) return Stores::plain;
+    return (at & (sizeof(V) - 1)) == 0 ? Stores::streamed : Stores::streamed_pairs;
+}
+
+// Lanes / 2 values of v at p, s apart.
+template <class V>
+VREK_ALWAYS_INLINE void put_values(C* p, std::ptrdiff_t s, const V& v, Stores how) {
+    if (how == Stores::streamed) {
+        stream(reinterpret_cast<double*>(p), v);
+    } else if (how == Stores::streamed_pairs) {
+        for (int e = 0; e < Lanes<V>::count / 2; ++e) stream(reinterpret_cast<double*>(p + e), V2{v[2 * e], v[2 * e + 1]});
+    } else {
+        store_values(p, s, v);
+    }
+}
 
 template <class V>
 void gather_group_simd(const C* data, std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, int b,
@@ -146,13 +168,21 @@ void gather_group_simd(const C* data, std::ptrdiff_t row_stride, std::ptrdiff_t 
 
 template <class V>
 void scatter_group_simd(const cplx<V>* blocks, std::ptrdiff_t block_dist, int b, std::ptrdiff_t rows, C* data,
-                        std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, const C* next, int next_b) {
+                        std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, bool stream_ok, const C* next,
+                        int next_b) {
     constexpr int lanes = Lanes<V>::count;
+    const Stores how = stores_for<V>(stream_ok, data, row_stride, col_stride);
     for (std::ptrdiff_t j = 0; j < rows; ++j) {
         C* row = data + j * row_stride;
         if (next) prefetch_row<V>(next + j * row_stride, col_stride, next_b);
-        for (int c = 0; c < b; ++c) store_block(row + lanes * c * col_stride, col_stride, blocks[c * block_dist + j]);
+        for (int c = 0; c < b; ++c) {
+            const cplx<V>& v = blocks[c * block_dist + j];
+            C* p = row + lanes * c * col_stride;
+            put_values(p, col_stride, interleave<0>(v, Seq<V>{}), how);
+            put_values(p + lanes / 2 * col_stride, col_stride, interleave<lanes>(v, Seq<V>{}), how);
+        }
     }
+    if (how != Stores::plain) _mm_sfence();
 }
 
 // The transpose of the square matrix of rows a[0 .. n - 1] (n lanes): bit
@@ -176,12 +206,6 @@ VREK_ALWAYS_INLINE void transpose(V* a) {
     }
 }
 
-inline void stream(double* p, V2 v) { _mm_stream_pd(p, v); }
-inline void stream(double* p, V4 v) { _mm256_stream_pd(p, v); }
-#if defined(VREK_WIDE_LANES)
-inline void stream(double* p, V8 v) { _mm512_stream_pd(p, v); }
-#endif
-
 // Streaming the rows of A saves reading each line before it is written
 // over, for an A that leaves the cache before pass 2 reads it anyway.  The
 // rows asked for ahead go one every `every` elements, evenly over the loop.
@@ -193,10 +217,7 @@ void twiddle_rows_simd(const cplx<V>* block, const cplx<V>* near, const cplx<V>*
                        std::ptrdiff_t count, C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride, bool stream_ok,
                        const RowsAhead& ahead) {
     constexpr int lanes = Lanes<V>::count, per = lanes / 2;
-    const auto at = reinterpret_cast<std::uintptr_t>(dst);
-    const std::uintptr_t dist_bytes = static_cast<std::uintptr_t>(row_dist) * sizeof(C);
-    const bool streams = stream_ok && col_stride == 1 && ((at | dist_bytes) & 15) == 0;
-    const bool whole = streams && ((at | dist_bytes) & (sizeof(V) - 1)) == 0;
+    const Stores how = stores_for<V>(stream_ok, dst, row_dist, col_stride);
     const std::ptrdiff_t mask = (std::ptrdiff_t{1} << qbits) - 1;
     const std::ptrdiff_t wanted = ahead.data ? ahead.last - ahead.first : 0;
     const std::ptrdiff_t every = wanted > 0 ? std::max<std::ptrdiff_t>(count / wanted, 1) : count + 1;
@@ -216,23 +237,13 @@ void twiddle_rows_simd(const cplx<V>* block, const cplx<V>* near, const cplx<V>*
             t[2 * e + 1] = v.i;
         }
         transpose(t);  // t[l]: elements k .. k + per - 1 of row l, interleaved
-        for (int l = 0; l < lanes; ++l) {
-            C* p = dst + l * row_dist + k * col_stride;
-            if (whole) {
-                stream(reinterpret_cast<double*>(p), t[l]);
-            } else if (streams) {
-                for (int e = 0; e < per; ++e)
-                    stream(reinterpret_cast<double*>(p + e), V2{t[l][2 * e], t[l][2 * e + 1]});
-            } else {
-                store_values(p, col_stride, t[l]);
-            }
-        }
+        for (int l = 0; l < lanes; ++l) put_values(dst + l * row_dist + k * col_stride, col_stride, t[l], how);
     }
     for (; k < count; ++k) {
         const cplx<V> v = twiddled(k);
         for (int l = 0; l < lanes; ++l) dst[l * row_dist + k * col_stride] = {v.r[l], v.i[l]};
     }
-    if (streams) _mm_sfence();
+    if (how != Stores::plain) _mm_sfence();
 }
 
 // Table entries side by side: lane l of each field from entry l.

@@ -67,11 +67,13 @@ struct FourStepKernels {
     // when 0), where the instruction set has a prefetch.
     void (*gather_group)(const C* data, std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, int b,
                          std::ptrdiff_t rows, cplx<V>* blocks, std::ptrdiff_t block_dist, std::ptrdiff_t ahead);
-    // The scatter asks, row by row as it frees the cache, for the rows of
-    // the next group's gather, next_b blocks at next with the same strides
-    // (none when next is null), where the instruction set has a prefetch.
+    // The scatter streams as twiddle_rows() does, and asks, row by row as
+    // it frees the cache, for the rows of the next group's gather, next_b
+    // blocks at next with the same strides (none when next is null), where
+    // the instruction set has a prefetch.
     void (*scatter_group)(const cplx<V>* blocks, std::ptrdiff_t block_dist, int b, std::ptrdiff_t rows, C* data,
-                          std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, const C* next, int next_b);
+                          std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, bool stream, const C* next,
+                          int next_b);
 };
 
 FourStepKernels<V4> base_fourstep_kernels();
@@ -173,7 +175,8 @@ void gather_group(const C* data, std::ptrdiff_t row_stride, std::ptrdiff_t col_s
 
 template <class V>
 void scatter_group(const cplx<V>* blocks, std::ptrdiff_t block_dist, int b, std::ptrdiff_t rows, C* data,
-                   std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, const C* /*next*/, int /*next_b*/) {
+                   std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, bool /*stream*/, const C* /*next*/,
+                   int /*next_b*/) {
     constexpr int lanes = Lanes<V>::count;
     for (std::ptrdiff_t j = 0; j < rows; ++j)
         for (int c = 0; c < b; ++c) {

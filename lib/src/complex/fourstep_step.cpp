@@ -194,6 +194,10 @@ public:
         // and 3.88).  In place, where most of A goes to the work area, it
         // cost more on 2 threads than it saved.
         stream_shared_ = threads_ > 1 && ahead_ > 0;
+        // Blocks of eight columns also stream the result beyond the cache,
+        // whole lines that then need not be read first (2^20 and 2^22 a
+        // fiftieth and a thirty-fifth faster, 2^22 in place a twelfth).
+        stream_out_ = lanes_ == 8 && ahead_ > 0;
         const long long per_thread = n2_ / lanes_ / (4LL * threads_);
         const long long fitting = std::min(8192 / static_cast<long long>(longest), 8LL) * 4 / lanes_;
         const long long wanted = ahead_ > 0 ? (lanes_ == 8 ? 8 : 12) : fitting;
@@ -289,13 +293,13 @@ private:
                 const std::ptrdiff_t k1 = k0 + L * count;
                 const bool next = fetch_next && ahead_ > 0 && k1 < n2;
                 const int next_b = static_cast<int>(std::min<std::ptrdiff_t>(blocks_, (n2 - k1) / L));
-                k.scatter_group(wk.block, span, count, n1, out + k0 * os, n2 * os, os, next ? out + k1 * os : nullptr,
-                                next_b);
+                k.scatter_group(wk.block, span, count, n1, out + k0 * os, n2 * os, os, stream_out_,
+                                next ? out + k1 * os : nullptr, next_b);
                 return;
             }
             for (int c = 0; c < count; ++c) {
                 const cplx<V>* res = sub1_.execute_between(wk.block + c * span, wk.sub);
-                k.scatter_group(res, span, 1, n1, out + (k0 + L * c) * os, n2 * os, os, nullptr, 0);
+                k.scatter_group(res, span, 1, n1, out + (k0 + L * c) * os, n2 * os, os, stream_out_, nullptr, 0);
             }
         };
         auto no_put = [](std::ptrdiff_t, const C*) {};
@@ -450,7 +454,7 @@ private:
     std::ptrdiff_t longest_;
     int blocks_;
     std::ptrdiff_t ahead_;
-    bool stream_rows_, stream_shared_;
+    bool stream_rows_, stream_shared_, stream_out_;
     std::size_t block_bytes_, sub_bytes_, near_bytes_, far_bytes_, stage_bytes_, apart_bytes_, worker_bytes_;
 };
 
