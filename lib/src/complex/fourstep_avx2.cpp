@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "kernel_build.h"
@@ -206,18 +207,42 @@ VREK_ALWAYS_INLINE void transpose(V* a) {
     }
 }
 
+// (re im) of the even lanes (Odd = 0) or of the odd lanes, one pair per
+// 128 bits: pair q is lane 2 q + Odd.
+template <std::size_t Odd, class V, std::size_t... I>
+VREK_ALWAYS_INLINE V lane_pairs(const cplx<V>& v, std::index_sequence<I...>) {
+    constexpr std::size_t n = sizeof...(I);
+    return __builtin_shufflevector(v.r, v.i, ((I % 2) * n + I / 2 * 2 + Odd)...);
+}
+
+// f(q) for the constants q = 0 .. N - 1.
+template <class F, std::size_t... Q>
+VREK_ALWAYS_INLINE void each_constant(const F& f, std::index_sequence<Q...>) {
+    (f(std::integral_constant<std::size_t, Q>{}), ...);
+}
+template <std::size_t N, class F>
+VREK_ALWAYS_INLINE void each_constant(const F& f) {
+    each_constant(f, std::make_index_sequence<N>{});
+}
+
+// Elements of a row that twiddle_rows() stores at once: eight lanes
+// transpose four elements into a line of each row; four lanes store each
+// element alone (two at a time through a transpose took 2^22 a twentieth
+// longer with AVX2).
+template <class V>
+inline constexpr int kRowRun = Lanes<V>::count == 8 ? 4 : 1;
+
 // Streaming the rows of A saves reading each line before it is written
 // over, for an A that leaves the cache before pass 2 reads it anyway.  The
 // rows asked for ahead go one every `every` elements, evenly over the loop.
-// Lanes / 2 elements at a time go out as one transpose, each row's share
-// in one store: for eight lanes a whole line, which a streaming store then
-// writes in one go where the rows lie on lines.
+// A whole line a store, as eight lanes write, streams in one go where the
+// rows lie on lines.
 template <class V>
 void twiddle_rows_simd(const cplx<V>* block, const cplx<V>* near, const cplx<V>* far, int qbits,
                        std::ptrdiff_t count, C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride, bool stream_ok,
                        const RowsAhead& ahead) {
-    constexpr int lanes = Lanes<V>::count, per = lanes / 2;
-    const Stores how = stores_for<V>(stream_ok, dst, row_dist, col_stride);
+    constexpr int lanes = Lanes<V>::count, per = kRowRun<V>;
+    const Stores how = stores_for<std::conditional_t<(per > 1), V, V2>>(stream_ok, dst, row_dist, col_stride);
     const std::ptrdiff_t mask = (std::ptrdiff_t{1} << qbits) - 1;
     const std::ptrdiff_t wanted = ahead.data ? ahead.last - ahead.first : 0;
     const std::ptrdiff_t every = wanted > 0 ? std::max<std::ptrdiff_t>(count / wanted, 1) : count + 1;
@@ -230,14 +255,24 @@ void twiddle_rows_simd(const cplx<V>* block, const cplx<V>* near, const cplx<V>*
             ++next;
             due += every;
         }
-        V t[lanes];
-        for (int e = 0; e < per; ++e) {
-            const cplx<V> v = twiddled(k + e);
-            t[2 * e] = v.r;
-            t[2 * e + 1] = v.i;
+        if constexpr (per > 1) {
+            V t[lanes];
+            for (int e = 0; e < per; ++e) {
+                const cplx<V> v = twiddled(k + e);
+                t[2 * e] = v.r;
+                t[2 * e + 1] = v.i;
+            }
+            transpose(t);  // t[l]: elements k .. k + per - 1 of row l, interleaved
+            for (int l = 0; l < lanes; ++l) put_values(dst + l * row_dist + k * col_stride, col_stride, t[l], how);
+        } else {
+            const cplx<V> v = twiddled(k);
+            const V even = lane_pairs<0>(v, Seq<V>{}), odd = lane_pairs<1>(v, Seq<V>{});
+            C* p = dst + k * col_stride;
+            each_constant<lanes / 2>([&](auto q) VREK_INLINE_LAMBDA {
+                put_values(p + 2 * q * row_dist, 1, lanes_at<2 * q>(even, std::make_index_sequence<2>{}), how);
+                put_values(p + (2 * q + 1) * row_dist, 1, lanes_at<2 * q>(odd, std::make_index_sequence<2>{}), how);
+            });
         }
-        transpose(t);  // t[l]: elements k .. k + per - 1 of row l, interleaved
-        for (int l = 0; l < lanes; ++l) put_values(dst + l * row_dist + k * col_stride, col_stride, t[l], how);
     }
     for (; k < count; ++k) {
         const cplx<V> v = twiddled(k);
