@@ -118,9 +118,6 @@ VREK_ALWAYS_INLINE cplx<V> load_block(const C* p, std::ptrdiff_t s) {
     return deinterleave(load_values<V>(p, s), load_values<V>(p + half * s, s), std::make_index_sequence<2 * half>{});
 }
 
-inline const double* dp(const C* p) { return reinterpret_cast<const double*>(p); }
-inline double* dp(C* p) { return reinterpret_cast<double*>(p); }
-
 // a * b - c, rounded once.
 inline V4 fms(V4 a, V4 b, V4 c) { return _mm256_fmsub_pd(a, b, c); }
 #if defined(VREK_WIDE_LANES)
@@ -138,9 +135,9 @@ inline void stream(double* p, V8 v) { _mm512_stream_pd(p, v); }
 enum class Stores { plain, streamed, streamed_pairs };
 
 template <class V>
-Stores stores_for(bool stream, const C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride) {
+Stores stores_for(bool wanted, const C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride) {
     const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(dst) | static_cast<std::uintptr_t>(row_dist) * sizeof(C);
-    if (!stream || col_stride != 1 || (at & 15) != 0) return Stores::plain;
+    if (!wanted || col_stride != 1 || (at & 15) != 0) return Stores::plain;
     return (at & (sizeof(V) - 1)) == 0 ? Stores::streamed : Stores::streamed_pairs;
 }
 
