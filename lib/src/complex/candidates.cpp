@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "butterflies.h"
+#include "fourstep.h"
 #include "step_factory.h"
 
 namespace vrk::cx {
@@ -234,8 +235,12 @@ constexpr double kFourStepPerPoint = 30.0;
 // Sub-transforms of the four-step form run on blocks of four lanes: two
 // codelet passes where the length has them (a tenth faster at 2^19 and
 // 2^20, which make 1024 of them per pass), else Stockham passes of radix 4,
-// which keeps every butterfly in registers.
-Recipe lanes_recipe(long long n) {
+// which keeps every butterfly in registers.  On blocks of eight lanes the
+// eighths where the length has them, against the quarters on the same
+// blocks: 2^18 to 2^22 a twentieth to a twelfth faster; against the
+// Stockham passes of 4096, 2^24 three tenths.
+Recipe lanes_recipe(long long n, bool eight_lanes) {
+    if (eight_lanes && eighths_radix(n)) return two_pass(n, 8);
     if (two_pass_radix(n)) return two_pass(n);
     Factors f = factor(n);
     Vector<long long> radices = greedy_twos(f.twos, 2);
@@ -254,8 +259,9 @@ bool fourstep(long long n, long long n1, Recipe& out) {
     out.name = "fourstep";
     out.params.push_back(n);
     out.params.push_back(n1);
-    out.children.push_back(lanes_recipe(n1));
-    out.children.push_back(lanes_recipe(n2));
+    const bool eight = fourstep_eight_lanes(n1, n2);
+    out.children.push_back(lanes_recipe(n1, eight));
+    out.children.push_back(lanes_recipe(n2, eight));
     return true;
 }
 

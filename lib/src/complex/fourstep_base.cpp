@@ -3,6 +3,8 @@
 
 namespace vrk::cx {
 
-FourStepKernels base_fourstep_kernels() { return {group_twiddles<false>, twiddle_rows<>, gather_group<>, scatter_group<>}; }
+FourStepKernels<V4> base_fourstep_kernels() {
+    return {group_twiddles<false, V4>, twiddle_rows<V4>, gather_group<V4>, scatter_group<V4>};
+}
 
 }  // namespace vrk::cx

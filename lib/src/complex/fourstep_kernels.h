@@ -1,7 +1,8 @@
 // The inner loops of the large-transform form, as templates that each
 // instruction-set file instantiates in its own inline namespace: the
-// twiddles of one group of four columns, built from two small tables, and
-// their product with the group's transformed columns on the way out.
+// twiddles of one group of columns (four, or eight where the 512-bit
+// kernels run: one per lane of V), built from two small tables, and their
+// product with the group's transformed columns on the way out.
 #pragma once
 
 #include <cstddef>
@@ -23,19 +24,19 @@ struct SplitRoots {
     int sbits;
 };
 
-// Twiddles of columns j0 .. j0+3 (one lane each), exp(dir 2 pi i j k2 / n)
-// for k2 = kh 2^qbits + kl: near[kl] (kl < 2^qbits) holds the factor of kl
-// and far[kh] (kh < far_count) that of kh 2^qbits.
+// Twiddles of columns j0 .. j0 + lanes - 1 (one lane each),
+// exp(dir 2 pi i j k2 / n) for k2 = kh 2^qbits + kl: near[kl] (kl < 2^qbits)
+// holds the factor of kl and far[kh] (kh < far_count) that of kh 2^qbits.
+template <class V>
 struct GroupTwiddles {
     const SplitRoots* roots;
     long long j0;
     int qbits;
     long long far_count;
     int dir;
-    cplx<V4>* near;
-    cplx<V4>* far;
+    cplx<V>* near;
+    cplx<V>* far;
 };
-using GroupTwiddleFn = void (*)(const GroupTwiddles& g);
 
 // Rows first .. last - 1 of a later gather (b blocks wide, at data +
 // j * row_stride), for a loop to ask for while it runs.
@@ -46,39 +47,40 @@ struct RowsAhead {
     std::ptrdiff_t first = 0, last = 0;
 };
 
-// dst[l * row_dist + k * col_stride] = lane l of block[k] * near[k & mask] * far[k >> qbits],
-// k < count: the twiddled columns of a group written as four rows.  With
-// `stream`, by streaming stores where the instruction set has them and dst
-// allows (then fenced before the return).  Asks for the rows of `ahead`
-// spread over the loop, where the instruction set has a prefetch.
-using TwiddleRowsFn = void (*)(const cplx<V4>* block, const cplx<V4>* near, const cplx<V4>* far, int qbits,
-                               std::ptrdiff_t count, C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride,
-                               bool stream, const RowsAhead& ahead);
-
-// A group of 4 b columns (b blocks of four lanes) between strided data and
-// blocks: lane l of blocks[c * block_dist + j] is element j of column
-// 4c + l, at data[j * row_stride + (4c + l) * col_stride].  The gather asks
-// for the row `ahead` rows on while it moves one (none when 0), where the
-// instruction set has a prefetch.
-using GatherGroupFn = void (*)(const C* data, std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, int b,
-                               std::ptrdiff_t rows, cplx<V4>* blocks, std::ptrdiff_t block_dist,
-                               std::ptrdiff_t ahead);
-// The scatter asks, row by row as it frees the cache, for the rows of the
-// next group's gather, next_b blocks at next with the same strides (none
-// when next is null), where the instruction set has a prefetch.
-using ScatterGroupFn = void (*)(const cplx<V4>* blocks, std::ptrdiff_t block_dist, int b, std::ptrdiff_t rows,
-                                C* data, std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, const C* next,
-                                int next_b);
-
+// The kernels on blocks of V, one lane per column.
+template <class V>
 struct FourStepKernels {
-    GroupTwiddleFn group_twiddles;
-    TwiddleRowsFn twiddle_rows;
-    GatherGroupFn gather_group;
-    ScatterGroupFn scatter_group;
+    void (*group_twiddles)(const GroupTwiddles<V>& g);
+    // dst[l * row_dist + k * col_stride] = lane l of block[k] * near[k & mask] * far[k >> qbits],
+    // k < count: the twiddled columns of a group written as rows, one a
+    // lane.  With `stream`, by streaming stores where the instruction set
+    // has them and dst allows (then fenced before the return).  Asks for
+    // the rows of `ahead` spread over the loop, where the instruction set
+    // has a prefetch.
+    void (*twiddle_rows)(const cplx<V>* block, const cplx<V>* near, const cplx<V>* far, int qbits,
+                         std::ptrdiff_t count, C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride,
+                         bool stream, const RowsAhead& ahead);
+    // A group of lanes * b columns (b blocks) between strided data and
+    // blocks: lane l of blocks[c * block_dist + j] is element j of column
+    // lanes c + l, at data[j * row_stride + (lanes c + l) * col_stride].
+    // The gather asks for the row `ahead` rows on while it moves one (none
+    // when 0), where the instruction set has a prefetch.
+    void (*gather_group)(const C* data, std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, int b,
+                         std::ptrdiff_t rows, cplx<V>* blocks, std::ptrdiff_t block_dist, std::ptrdiff_t ahead);
+    // The scatter streams as twiddle_rows() does, and asks, row by row as
+    // it frees the cache, for the rows of the next group's gather, next_b
+    // blocks at next with the same strides (none when next is null), where
+    // the instruction set has a prefetch.
+    void (*scatter_group)(const cplx<V>* blocks, std::ptrdiff_t block_dist, int b, std::ptrdiff_t rows, C* data,
+                          std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, bool stream, const C* next,
+                          int next_b);
 };
 
-FourStepKernels base_fourstep_kernels();
-FourStepKernels avx2_fourstep_kernels();
+FourStepKernels<V4> base_fourstep_kernels();
+FourStepKernels<V4> avx2_fourstep_kernels();
+FourStepKernels<V4> avx512vl_fourstep_kernels();
+// Eight columns a block, in the AVX-512 build only (null members elsewhere).
+FourStepKernels<V8> avx512vl_fourstep_kernels8();
 
 inline namespace VREK_ISA {
 
@@ -119,10 +121,10 @@ inline void root_at(const SplitRoots& r, long long e, int dir, double& re, doubl
     im *= dir;
 }
 
-template <bool HardFma>
-void group_twiddles(const GroupTwiddles& g) {
+template <bool HardFma, class V>
+void group_twiddles(const GroupTwiddles<V>& g) {
     const long long near_count = 1LL << g.qbits;
-    for (int l = 0; l < 4; ++l) {
+    for (int l = 0; l < Lanes<V>::count; ++l) {
         const long long j = g.j0 + l;
         // Through locals: a vector lane cannot bind to a reference.
         double re, im;
@@ -139,43 +141,47 @@ void group_twiddles(const GroupTwiddles& g) {
     }
 }
 
-inline cplx<V4> mul4(const cplx<V4>& a, const cplx<V4>& b) {
+template <class V>
+inline cplx<V> mul_lanes(const cplx<V>& a, const cplx<V>& b) {
     return {a.r * b.r - a.i * b.i, a.r * b.i + a.i * b.r};
 }
 
-template <class = void>
-void twiddle_rows(const cplx<V4>* block, const cplx<V4>* near, const cplx<V4>* far, int qbits, std::ptrdiff_t count,
+template <class V>
+void twiddle_rows(const cplx<V>* block, const cplx<V>* near, const cplx<V>* far, int qbits, std::ptrdiff_t count,
                   C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride, bool /*stream*/,
                   const RowsAhead& /*ahead*/) {
     const std::ptrdiff_t mask = (std::ptrdiff_t{1} << qbits) - 1;
     for (std::ptrdiff_t k = 0; k < count; ++k) {
-        const cplx<V4> v = mul4(block[k], mul4(near[k & mask], far[k >> qbits]));
+        const cplx<V> v = mul_lanes(block[k], mul_lanes(near[k & mask], far[k >> qbits]));
         C* p = dst + k * col_stride;
-        for (int l = 0; l < 4; ++l) p[l * row_dist] = {v.r[l], v.i[l]};
+        for (int l = 0; l < Lanes<V>::count; ++l) p[l * row_dist] = {v.r[l], v.i[l]};
     }
 }
 
-template <class = void>
+template <class V>
 void gather_group(const C* data, std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, int b, std::ptrdiff_t rows,
-                  cplx<V4>* blocks, std::ptrdiff_t block_dist, std::ptrdiff_t /*ahead*/) {
+                  cplx<V>* blocks, std::ptrdiff_t block_dist, std::ptrdiff_t /*ahead*/) {
+    constexpr int lanes = Lanes<V>::count;
     for (std::ptrdiff_t j = 0; j < rows; ++j)
         for (int c = 0; c < b; ++c) {
-            cplx<V4>& v = blocks[c * block_dist + j];
-            for (int l = 0; l < 4; ++l) {
-                const C& x = data[j * row_stride + (4 * c + l) * col_stride];
+            cplx<V>& v = blocks[c * block_dist + j];
+            for (int l = 0; l < lanes; ++l) {
+                const C& x = data[j * row_stride + (lanes * c + l) * col_stride];
                 v.r[l] = x.r;
                 v.i[l] = x.i;
             }
         }
 }
 
-template <class = void>
-void scatter_group(const cplx<V4>* blocks, std::ptrdiff_t block_dist, int b, std::ptrdiff_t rows, C* data,
-                   std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, const C* /*next*/, int /*next_b*/) {
+template <class V>
+void scatter_group(const cplx<V>* blocks, std::ptrdiff_t block_dist, int b, std::ptrdiff_t rows, C* data,
+                   std::ptrdiff_t row_stride, std::ptrdiff_t col_stride, bool /*stream*/, const C* /*next*/,
+                   int /*next_b*/) {
+    constexpr int lanes = Lanes<V>::count;
     for (std::ptrdiff_t j = 0; j < rows; ++j)
         for (int c = 0; c < b; ++c) {
-            const cplx<V4>& v = blocks[c * block_dist + j];
-            for (int l = 0; l < 4; ++l) data[j * row_stride + (4 * c + l) * col_stride] = {v.r[l], v.i[l]};
+            const cplx<V>& v = blocks[c * block_dist + j];
+            for (int l = 0; l < lanes; ++l) data[j * row_stride + (lanes * c + l) * col_stride] = {v.r[l], v.i[l]};
         }
 }
 

@@ -1,6 +1,6 @@
 // The four-step step: two passes over groups of columns, each group
-// gathered into a block of four lanes that stays in the cache while the
-// sub-engine transforms it.  A group's arithmetic is the same whichever
+// gathered into blocks of four lanes (eight where the 512-bit kernels run)
+// that stay in the cache while the sub-engine transforms them.  A group's arithmetic is the same whichever
 // thread runs it, so the result does not depend on the thread count.
 #include <algorithm>
 #include <cmath>
@@ -66,10 +66,19 @@ void build_middle_roots(MiddleRoots& t, long long n) {
     for (std::size_t h = 0; h < t.hi.size(); ++h) t.hi[h] = root_dd(static_cast<long long>(h) * step, n);
 }
 
-const FourStepKernels& kernels() {
-    static const FourStepKernels k = cpu_has_avx2() ? avx2_fourstep_kernels() : base_fourstep_kernels();
-    return k;
+template <class V>
+const FourStepKernels<V>& kernels() {
+    if constexpr (Lanes<V>::count == 8) {
+        static const FourStepKernels<V8> k = avx512vl_fourstep_kernels8();
+        return k;
+    } else {
+        static const FourStepKernels<V4> k =
+            kernels_for_cpu(base_fourstep_kernels, avx2_fourstep_kernels, avx512vl_fourstep_kernels);
+        return k;
+    }
 }
+
+
 
 // In place, the intermediate array A lives partly in a work area and partly
 // in the caller's array.  The rows j < h of A, made first while the whole
@@ -129,8 +138,13 @@ private:
     Vector<long long> base_;   // j >= h: work-area index of the row's first element there
 };
 
-inline cplx<V4> load4(const C* p, std::ptrdiff_t s) {
-    return {V4{p[0].r, p[s].r, p[2 * s].r, p[3 * s].r}, V4{p[0].i, p[s].i, p[2 * s].i, p[3 * s].i}};
+// Four values s apart into lanes first .. first + 3 of v.
+template <class V>
+inline void load_quad(cplx<V>& v, int first, const C* p, std::ptrdiff_t s) {
+    for (int l = 0; l < 4; ++l) {
+        v.r[first + l] = p[l * s].r;
+        v.i[first + l] = p[l * s].i;
+    }
 }
 
 class FourStepStep final : public Step {
@@ -142,7 +156,8 @@ public:
         split_ = {roots->value.hi.data(), roots->value.lo.data(), roots->value.sbits};
         qbits_ = ceil_log2(n2_) / 2;
         far_count_ = (n2_ + (1LL << qbits_) - 1) >> qbits_;
-        const std::size_t lane = sizeof(cplx<V4>);
+        lanes_ = fourstep_eight_lanes(n1_, n2_) ? 8 : 4;
+        const std::size_t lane = lanes_ == 8 ? sizeof(cplx<V8>) : sizeof(cplx<V4>);
         const std::size_t longest = static_cast<std::size_t>(n1_ > n2_ ? n1_ : n2_);
         sub_elems_ = sub1_.scratch > sub2_.scratch ? sub1_.scratch : sub2_.scratch;
         // Groups of blocks of four columns.  Data that stays in the
@@ -153,18 +168,23 @@ public:
         // their rows ahead, twelve blocks whatever the length: each visit
         // of a row's page then brings twelve lines (2^21 and 2^22 a twelfth
         // faster than eight, a sixth than four; 2^20 a fortieth than
-        // eight).  Few enough, either way, that every thread has four
-        // groups of the shorter pass to take, so that a thread that falls
-        // behind holds up the others by a quarter of its share at most.
-        // The arithmetic of a column does not depend on its group.
+        // eight).  Blocks of eight columns: half as many in the cache;
+        // beyond it eight, sixteen lines a visit (2^20 a thirtieth faster
+        // than six, 2^22 a fiftieth; four lost as much).  Few enough,
+        // either way, that every thread has four groups of the shorter
+        // pass to take, so that a thread that falls behind holds up the
+        // others by a quarter of its share at most.  The arithmetic of a
+        // column does not depend on its group.
         longest_ = static_cast<std::ptrdiff_t>(longest);
         ahead_ = hints::worth_streaming(2.0 * static_cast<double>(n) * sizeof(C)) ? kGatherAhead : 0;
         // Pass 1 streams the rows of A when A alone outgrows the cache
         // share: pass 2 then reads it from memory whatever the stores did,
         // and a streaming store does not first read the line it replaces
         // (2^21 and 2^22 a twelfth and a twentieth faster).  An A that fits
-        // is better left in the cache (2^20 a fortieth slower streamed).
-        stream_rows_ = hints::worth_streaming(static_cast<double>(n) * sizeof(C));
+        // is better left in the cache (2^20 a fortieth slower streamed),
+        // except by blocks of eight columns, which stream whole lines: there
+        // the data beyond the cache is enough (2^20 a thirtieth faster).
+        stream_rows_ = hints::worth_streaming(static_cast<double>(n) * sizeof(C)) || (lanes_ == 8 && ahead_ > 0);
         // With several threads each reads in pass 2 rows of A that the
         // others wrote, and where their cores share no last-level cache
         // (virtual CPUs spread over several) such rows come sooner from
@@ -174,8 +194,13 @@ public:
         // and 3.88).  In place, where most of A goes to the work area, it
         // cost more on 2 threads than it saved.
         stream_shared_ = threads_ > 1 && ahead_ > 0;
-        const long long per_thread = n2_ / 4 / (4LL * threads_);
-        const long long wanted = ahead_ > 0 ? 12 : std::min(8192 / static_cast<long long>(longest), 8LL);
+        // Blocks of eight columns also stream the result beyond the cache,
+        // whole lines that then need not be read first (2^20 and 2^22 a
+        // fiftieth and a thirty-fifth faster, 2^22 in place a twelfth).
+        stream_out_ = lanes_ == 8 && ahead_ > 0;
+        const long long per_thread = n2_ / lanes_ / (4LL * threads_);
+        const long long fitting = std::min(8192 / static_cast<long long>(longest), 8LL) * 4 / lanes_;
+        const long long wanted = ahead_ > 0 ? (lanes_ == 8 ? 8 : 12) : fitting;
         blocks_ = static_cast<int>(std::clamp<long long>(std::min(wanted, per_thread), 1, 12));
         block_bytes_ = round_up(longest * lane * static_cast<std::size_t>(blocks_));
         sub_bytes_ = round_up((sub_elems_ > 0 ? sub_elems_ : 1) * lane);
@@ -203,36 +228,57 @@ public:
     void run(const cplx<V8>* in, cplx<V8>* out, cplx<V8>* work) const override { run_lanes(in, out, work); }
 
     void run_strided(const C* in, std::ptrdiff_t is, C* out, std::ptrdiff_t os, C* work) const override {
+        if (lanes_ == 8)
+            run_groups<V8>(in, is, out, os, work);
+        else
+            run_groups<V4>(in, is, out, os, work);
+    }
+
+private:
+    template <class V>
+    struct Worker {
+        cplx<V>* block;
+        cplx<V>* sub;
+        cplx<V>* near;
+        cplx<V>* far;
+        cplx<V>* stage;
+    };
+
+    // Both passes on blocks of V, L = lanes columns a block; a unit of the
+    // groups is one block.
+    template <class V>
+    void run_groups(const C* in, std::ptrdiff_t is, C* out, std::ptrdiff_t os, C* work) const {
+        constexpr int L = Lanes<V>::count;
         unsigned char* base = reinterpret_cast<unsigned char*>(work);
         const std::ptrdiff_t n1 = n1_, n2 = n2_, span = longest_;
-        const FourStepKernels& k = kernels();
+        const FourStepKernels<V>& k = kernels<V>();
         const bool stream = stream_rows_ || (stream_shared_ && in != out);
-        // Pass 1 on the columns j0 .. j0 + 4 count - 1: transform, twiddle,
+        // Pass 1 on the columns j0 .. j0 + L count - 1: transform, twiddle,
         // and hand row j (with its row of A in rows[(j - j0) n2 ..]) to put.
-        auto columns = [&](const Worker& wk, std::ptrdiff_t j0, int count, C* rows, std::ptrdiff_t row_dist,
+        auto columns = [&](const Worker<V>& wk, std::ptrdiff_t j0, int count, C* rows, std::ptrdiff_t row_dist,
                            std::ptrdiff_t col_stride, bool staged, auto&& put) {
             k.gather_group(in + j0 * is, n1 * is, is, count, n2, wk.block, span, ahead_);
             // The next group's rows, a share with each block: as much as
             // the blocks done free in the cache.
-            const std::ptrdiff_t next_j0 = j0 + 4 * count;
+            const std::ptrdiff_t next_j0 = j0 + L * count;
             RowsAhead next;
             if (ahead_ > 0 && next_j0 < n1) {
                 next.data = in + next_j0 * is;
                 next.row_stride = n1 * is;
                 next.col_stride = is;
-                next.b = static_cast<int>(std::min<std::ptrdiff_t>(blocks_, (n1 - next_j0) / 4));
+                next.b = static_cast<int>(std::min<std::ptrdiff_t>(blocks_, (n1 - next_j0) / L));
             }
             for (int c = 0; c < count; ++c) {
                 next.first = n2 * c / count;
                 next.last = n2 * (c + 1) / count;
-                const std::ptrdiff_t j = j0 + 4 * c;
-                const cplx<V4>* res = sub2_.execute_between(wk.block + c * span, wk.sub);
+                const std::ptrdiff_t j = j0 + L * c;
+                const cplx<V>* res = sub2_.execute_between(wk.block + c * span, wk.sub);
                 k.group_twiddles({&split_, j, qbits_, far_count_, dir_, wk.near, wk.far});
                 C* dst = staged ? reinterpret_cast<C*>(wk.stage) : rows + j * row_dist;
                 k.twiddle_rows(res, wk.near, wk.far, qbits_, n2, dst, row_dist, col_stride, stream && !staged,
                                next);
                 if (staged)
-                    for (int l = 0; l < 4; ++l) put(j + l, dst + l * n2);
+                    for (int l = 0; l < L; ++l) put(j + l, dst + l * n2);
             }
         };
         // A sub-engine that transforms in place leaves the group in its
@@ -241,41 +287,49 @@ public:
         // from there as it is done (no copy back into the block).  Out of
         // place the sweep asks, as it goes, for the rows of the next group
         // of A, which lie next to the ones it writes.
-        auto transform_out = [&](const Worker& wk, std::ptrdiff_t k0, int count, bool fetch_next) {
+        auto transform_out = [&](const Worker<V>& wk, std::ptrdiff_t k0, int count, bool fetch_next) {
             if (sub1_.single_in_place()) {
                 for (int c = 0; c < count; ++c) sub1_.execute_between(wk.block + c * span, wk.sub);
-                const std::ptrdiff_t k1 = k0 + 4 * count;
+                const std::ptrdiff_t k1 = k0 + L * count;
                 const bool next = fetch_next && ahead_ > 0 && k1 < n2;
-                const int next_b = static_cast<int>(std::min<std::ptrdiff_t>(blocks_, (n2 - k1) / 4));
-                k.scatter_group(wk.block, span, count, n1, out + k0 * os, n2 * os, os, next ? out + k1 * os : nullptr,
-                                next_b);
+                const int next_b = static_cast<int>(std::min<std::ptrdiff_t>(blocks_, (n2 - k1) / L));
+                k.scatter_group(wk.block, span, count, n1, out + k0 * os, n2 * os, os, stream_out_,
+                                next ? out + k1 * os : nullptr, next_b);
                 return;
             }
             for (int c = 0; c < count; ++c) {
-                const cplx<V4>* res = sub1_.execute_between(wk.block + c * span, wk.sub);
-                k.scatter_group(res, span, 1, n1, out + (k0 + 4 * c) * os, n2 * os, os, nullptr, 0);
+                const cplx<V>* res = sub1_.execute_between(wk.block + c * span, wk.sub);
+                k.scatter_group(res, span, 1, n1, out + (k0 + L * c) * os, n2 * os, os, stream_out_, nullptr, 0);
             }
         };
         auto no_put = [](std::ptrdiff_t, const C*) {};
         if (in != out) {
             // A is the output array.
-            for_groups(0, n1 / 4, base, apart_bytes_, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
-                columns(wk, 4 * u0, count, out, n2 * os, os, false, no_put);
+            for_groups<V>(0, n1 / L, base, apart_bytes_, [&](const Worker<V>& wk, std::ptrdiff_t u0, int count) {
+                columns(wk, L * u0, count, out, n2 * os, os, false, no_put);
             });
-            for_groups(0, n2 / 4, base, apart_bytes_, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
-                k.gather_group(out + 4 * u0 * os, n2 * os, os, count, n1, wk.block, span, ahead_);
-                transform_out(wk, 4 * u0, count, true);
+            for_groups<V>(0, n2 / L, base, apart_bytes_, [&](const Worker<V>& wk, std::ptrdiff_t u0, int count) {
+                k.gather_group(out + L * u0 * os, n2 * os, os, count, n1, wk.block, span, ahead_);
+                transform_out(wk, L * u0, count, true);
             });
             return;
         }
         C* x = out;
         C* area = reinterpret_cast<C*>(base + workers_bytes(worker_bytes_));
         const std::ptrdiff_t h = map_.split();
-        for_groups(0, h / 4, base, worker_bytes_, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
-            columns(wk, 4 * u0, count, area, n2, 1, false, no_put);
+        // h is a multiple of four, not always of eight: the columns below
+        // it go to the work area a block at a time, the rest of the last
+        // block with the columns after it.
+        const std::ptrdiff_t h_units = h / L;
+        for_groups<V>(0, h_units, base, worker_bytes_, [&](const Worker<V>& wk, std::ptrdiff_t u0, int count) {
+            columns(wk, L * u0, count, area, n2, 1, false, no_put);
         });
-        for_groups(h / 4, n1 / 4, base, worker_bytes_, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
-            columns(wk, 4 * u0, count, nullptr, n2, 1, true, [&](std::ptrdiff_t j, const C* row) {
+        for_groups<V>(h_units, n1 / L, base, worker_bytes_, [&](const Worker<V>& wk, std::ptrdiff_t u0, int count) {
+            columns(wk, L * u0, count, nullptr, n2, 1, true, [&](std::ptrdiff_t j, const C* row) {
+                if (j < h) {
+                    std::memcpy(area + j * n2, row, static_cast<std::size_t>(n2) * sizeof(C));
+                    return;
+                }
                 C* home = x + j * n2 * is;
                 map_.for_row_runs(j, [&](long long k0, long long k1, bool in_array, long long index) {
                     if (!in_array)
@@ -287,8 +341,8 @@ public:
                 });
             });
         });
-        for_groups(0, n2 / 4, base, worker_bytes_, [&](const Worker& wk, std::ptrdiff_t u0, int count) {
-            const std::ptrdiff_t k0 = 4 * u0;
+        for_groups<V>(0, n2 / L, base, worker_bytes_, [&](const Worker<V>& wk, std::ptrdiff_t u0, int count) {
+            const std::ptrdiff_t k0 = L * u0;
             k.gather_group(area + k0, n2, 1, count, h, wk.block, span, ahead_);
             // Four columns of a row j >= h lie together, in the array or in
             // the work area; the rows are asked for ahead as in the gathers.
@@ -300,35 +354,27 @@ public:
                 return area + index;
             };
             for (std::ptrdiff_t j = h; j < n1; ++j)
-                for (int c = 0; c < count; ++c) {
-                    std::ptrdiff_t stride;
-                    const std::ptrdiff_t kk = k0 + 4 * c;
-                    if (ahead_ > 0 && j + ahead_ < n1) __builtin_prefetch(quad(j + ahead_, kk, stride));
-                    const C* p = quad(j, kk, stride);
-                    wk.block[c * span + j] = load4(p, stride);
-                }
+                for (int c = 0; c < count; ++c)
+                    for (int q = 0; q < L; q += 4) {
+                        std::ptrdiff_t stride;
+                        const std::ptrdiff_t kk = k0 + L * c + q;
+                        if (ahead_ > 0 && j + ahead_ < n1) __builtin_prefetch(quad(j + ahead_, kk, stride));
+                        const C* p = quad(j, kk, stride);
+                        load_quad(wk.block[c * span + j], q, p, stride);
+                    }
             transform_out(wk, k0, count, false);
         });
     }
 
-private:
-    struct Worker {
-        cplx<V4>* block;
-        cplx<V4>* sub;
-        cplx<V4>* near;
-        cplx<V4>* far;
-        cplx<V4>* stage;
-    };
-
-    // f(worker, first unit, units) over the units [first, last) of four
-    // columns in groups of blocks_ units (fewer in the last group), split
+    // f(worker, first unit, units) over the units [first, last) of blocks
+    // of columns in groups of blocks_ units (fewer in the last group), split
     // among the threads.  The groups do not depend on the split.
-    template <class F>
+    template <class V, class F>
     void for_groups(std::ptrdiff_t first, std::ptrdiff_t last, unsigned char* base, std::size_t area,
                     const F& f) const {
         const std::ptrdiff_t groups = (last - first + blocks_ - 1) / blocks_;
         threads::parallel_for(threads_, groups, 1, 1, [&](std::int64_t b, std::int64_t e, int w) {
-            const Worker wk = worker(base, area, w);
+            const Worker<V> wk = worker<V>(base, area, w);
             for (std::int64_t g = b; g < e; ++g) {
                 const std::ptrdiff_t u0 = first + g * blocks_;
                 f(wk, u0, static_cast<int>(std::min<std::ptrdiff_t>(blocks_, last - u0)));
@@ -341,17 +387,18 @@ private:
 
     // Worker w's part of base, whose areas are `area` bytes apart; the
     // stage lies beyond an area of apart_bytes_, unused out of place.
-    Worker worker(unsigned char* base, std::size_t area, int w) const {
+    template <class V>
+    Worker<V> worker(unsigned char* base, std::size_t area, int w) const {
         // A nested call runs on its caller's worker number: any area of
         // this call's own scratch serves it.
         unsigned char* p = base + static_cast<std::size_t>(w % threads_) * area;
         std::size_t offset = 0;
         auto next = [&](std::size_t bytes) {
-            auto* at = reinterpret_cast<cplx<V4>*>(p + offset);
+            auto* at = reinterpret_cast<cplx<V>*>(p + offset);
             offset += bytes;
             return at;
         };
-        Worker wk;
+        Worker<V> wk;
         wk.block = next(block_bytes_);
         wk.sub = next(sub_bytes_);
         wk.near = next(near_bytes_);
@@ -395,6 +442,7 @@ private:
 
     long long n1_, n2_;
     int dir_, threads_;
+    int lanes_;  // columns a block: 4 or 8
     const Engine& sub1_;
     const Engine& sub2_;
     const SharedRoots::Entry* shared_;
@@ -406,11 +454,17 @@ private:
     std::ptrdiff_t longest_;
     int blocks_;
     std::ptrdiff_t ahead_;
-    bool stream_rows_, stream_shared_;
+    bool stream_rows_, stream_shared_, stream_out_;
     std::size_t block_bytes_, sub_bytes_, near_bytes_, far_bytes_, stage_bytes_, apart_bytes_, worker_bytes_;
 };
 
 }  // namespace
+
+// The sub-engines run on the blocks too, through the V8 slot of the kernel
+// tables, which the same build fills.
+bool fourstep_eight_lanes(long long n1, long long n2) {
+    return cpu_has_avx512vl() && n1 % 8 == 0 && n2 % 8 == 0 && kernels<V8>().gather_group != nullptr;
+}
 
 bool fourstep_solves(const Recipe& r, long long n) {
     if (r.name != "fourstep" || r.params.size() != 2 || r.children.size() != 2 || r.params[0] != n) return false;

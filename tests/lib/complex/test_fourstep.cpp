@@ -26,7 +26,10 @@ struct Shape {
 
 // Square, n1 = 2 n2, n1 = 4 n2, odd factors, a split below the minimum
 // the planner uses, and sub-transforms by codelets: two codelet passes on
-// either side, and a straight-line one on the short side.
+// either side (quarters and eighths), and a straight-line one on the short
+// side.  Factors that are multiples of eight run on blocks of eight
+// columns where the 512-bit kernels run; of them, 24 x 24 puts the first
+// in-place rows of A (n1 / 2 = 12 of them) mid-block.
 const Shape kShapes[] = {
     {65536, "fourstep(65536,256,stockham(256,4,4,4,4),stockham(256,4,4,4,4))"},
     {32768, "fourstep(32768,256,stockham(256,4,4,4,4),stockham(128,4,4,8))"},
@@ -35,6 +38,8 @@ const Shape kShapes[] = {
     {960, "fourstep(960,60,stockham(60,5,4,3),stockham(16,4,4))"},
     {131072, "fourstep(131072,512,twopass(512,4),twopass(256,4))"},
     {16384, "fourstep(16384,256,twopass(256,4),codelet(64))"},
+    {65536, "fourstep(65536,256,twopass(256,8),twopass(256,8))"},
+    {576, "fourstep(576,24,stockham(24,8,3),stockham(24,8,3))"},
 };
 
 void expect_matches_reference(const vrek_complex* got, long long stride, const std::vector<vrek_complex>& x,
@@ -137,10 +142,12 @@ TEST(FourStep, EstimateChoosesItForLargeLengths) {
 }
 
 // Plans made under different thread counts give the same bits.
-// 2^20 also streams its rows of A on several threads, out of place.
+// 2^20 also streams its rows of A on several threads, out of place; on
+// blocks of eight columns, with either kind of sub-transform.
 TEST(FourStep, ResultsDoNotDependOnTheThreadCount) {
-    const Shape large = {1 << 20, "fourstep(1048576,1024,twopass(1024,4),twopass(1024,4))"};
-    for (const Shape& s : {kShapes[0], large}) {
+    const Shape quarters = {1 << 20, "fourstep(1048576,1024,twopass(1024,4),twopass(1024,4))"};
+    const Shape eighths = {1 << 20, "fourstep(1048576,1024,twopass(1024,8),twopass(1024,8))"};
+    for (const Shape& s : {kShapes[0], quarters, eighths}) {
         for (int in_place : {0, 1}) {
             std::vector<vrek_complex> x = ref::random_input(s.n, 11), first;
             for (int threads : {1, 2, 3, 8}) {
