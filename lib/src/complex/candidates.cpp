@@ -236,12 +236,13 @@ constexpr double kFourStepPerPoint = 30.0;
 // codelet passes where the length has them (a tenth faster at 2^19 and
 // 2^20, which make 1024 of them per pass), else Stockham passes of radix 4,
 // which keeps every butterfly in registers.  On blocks of eight lanes the
-// eighths where the length has them, against the quarters on the same
-// blocks: 2^18 to 2^22 a twentieth to a twelfth faster; against the
-// Stockham passes of 4096, 2^24 three tenths.
+// eighths where the quarters are missing: 4096, whose Stockham passes made
+// 2^24 three tenths slower.  Where both exist the eighths were a twentieth
+// to a twelfth faster from 2^18 to 2^22, but their rms error a thirtieth
+// larger (2^20: 3.04e-16 against 2.94e-16), so the quarters stay.
 Recipe lanes_recipe(long long n, bool eight_lanes) {
-    if (eight_lanes && eighths_radix(n)) return two_pass(n, 8);
     if (two_pass_radix(n)) return two_pass(n);
+    if (eight_lanes && eighths_radix(n)) return two_pass(n, 8);
     Factors f = factor(n);
     Vector<long long> radices = greedy_twos(f.twos, 2);
     for (long long p : f.odd) radices.push_back(p);
