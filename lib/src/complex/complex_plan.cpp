@@ -15,7 +15,6 @@ namespace {
 // Longest transform for which the batched path pays: its lane buffers
 // should stay within the caches.
 constexpr long long kMaxBatchedLength = 4096;
-constexpr long long kMaxWideLength = 4096;
 
 void print_complex_plan(const PlanRecordBase* base) {
     const auto* p = static_cast<const ComplexPlan*>(base);
@@ -96,7 +95,7 @@ String describe_recipe(const Recipe& r) {
 // code built for the baseline.
 bool wide_lanes(const Engine& e) {
     const String& kind = e.recipe.name;
-    return cpu_has_avx512vl() && e.n <= kMaxWideLength && (kind == "stockham" || kind == "codelet" || kind == "twopass");
+    return cpu_has_avx512vl() && (kind == "stockham" || kind == "codelet" || kind == "twopass");
 }
 
 int batch_lanes(const Engine& e, int flags) {
