@@ -244,7 +244,7 @@ void twiddle_rows_simd(const cplx<V>* block, const cplx<V>* near, const cplx<V>*
     const std::ptrdiff_t wanted = ahead.data ? ahead.last - ahead.first : 0;
     const std::ptrdiff_t every = wanted > 0 ? std::max<std::ptrdiff_t>(count / wanted, 1) : count + 1;
     std::ptrdiff_t next = ahead.first, due = 0;
-    auto twiddled = [&](std::ptrdiff_t k) { return mul_lanes(block[k], mul_lanes(near[k & mask], far[k >> qbits])); };
+    auto twiddled = [&](std::ptrdiff_t k) { return mul_data(block[k], mul_data(near[k & mask], far[k >> qbits])); };
     std::ptrdiff_t k = 0;
     for (; k + per <= count; k += per) {
         if (k >= due && next < ahead.last) {

@@ -142,17 +142,12 @@ void group_twiddles(const GroupTwiddles<V>& g) {
 }
 
 template <class V>
-inline cplx<V> mul_lanes(const cplx<V>& a, const cplx<V>& b) {
-    return {a.r * b.r - a.i * b.i, a.r * b.i + a.i * b.r};
-}
-
-template <class V>
 void twiddle_rows(const cplx<V>* block, const cplx<V>* near, const cplx<V>* far, int qbits, std::ptrdiff_t count,
                   C* dst, std::ptrdiff_t row_dist, std::ptrdiff_t col_stride, bool /*stream*/,
                   const RowsAhead& /*ahead*/) {
     const std::ptrdiff_t mask = (std::ptrdiff_t{1} << qbits) - 1;
     for (std::ptrdiff_t k = 0; k < count; ++k) {
-        const cplx<V> v = mul_lanes(block[k], mul_lanes(near[k & mask], far[k >> qbits]));
+        const cplx<V> v = mul_data(block[k], mul_data(near[k & mask], far[k >> qbits]));
         C* p = dst + k * col_stride;
         for (int l = 0; l < Lanes<V>::count; ++l) p[l * row_dist] = {v.r[l], v.i[l]};
     }

@@ -1,7 +1,8 @@
 // The four-step step: two passes over groups of columns, each group
 // gathered into blocks of four lanes (eight where the 512-bit kernels run)
-// that stay in the cache while the sub-engine transforms them.  A group's arithmetic is the same whichever
-// thread runs it, so the result does not depend on the thread count.
+// that stay in the cache while the sub-engine transforms them.  A group's
+// arithmetic is the same whichever thread runs it, so the result does not
+// depend on the thread count.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -77,8 +78,6 @@ const FourStepKernels<V>& kernels() {
         return k;
     }
 }
-
-
 
 // In place, the intermediate array A lives partly in a work area and partly
 // in the caller's array.  The rows j < h of A, made first while the whole

@@ -278,11 +278,13 @@ TEST(NdLayouts, TiledColumnsAgreeWithGatheredColumns) {
 // Unit-stride arrays take paths that the same data at stride 2 does not: a
 // 3-D array larger than a core's cache runs its inner axes one block (a
 // plane here) at a time, and 2-D arrays of rows of 8 to 16 KB over more
-// than 8 MB copy their rows into the cache before transforming them.  The
-// strided copy runs each axis over the whole array where the lines lie.
-// Out of place the input stays as it was.
+// than 8 MB copy their rows into the cache before transforming them; the
+// columns of 16 x 300, a codelet's lines 4 KB and more apart, go through
+// tiles of 32 lines, the last one partial.  The strided copy runs each axis
+// over the whole array where the lines lie.  Out of place the input stays
+// as it was.
 TEST(NdLayouts, UnitStridePathsAgreeWithAxisByAxis) {
-    const std::vector<int> shapes[] = {{20, 64, 60}, {1024, 520}, {600, 1000}};
+    const std::vector<int> shapes[] = {{20, 64, 60}, {1024, 520}, {600, 1000}, {16, 300}};
     for (const std::vector<int>& dims : shapes) {
         const std::int64_t n = ndtest::points(dims);
         const int rank = static_cast<int>(dims.size());
