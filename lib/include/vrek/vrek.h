@@ -195,8 +195,9 @@ int vrek_get_threads(void);
 /* Memory.  The library allocates everything through vrek_malloc, which
  * counts live blocks, live bytes and the peak (thread-safe). */
 
-/* n bytes, 64-byte aligned, uninitialised; never null: when memory is
- * exhausted the program ends through vrek_die.  Canaries before and after
+/* n bytes, 64-byte aligned (blocks of 4 MiB or more on a 2 MiB boundary,
+ * with transparent huge pages asked for), uninitialised; never null: when
+ * memory is exhausted the program ends through vrek_die.  Canaries before and after
  * the block are checked by vrek_free. */
 void *vrek_malloc(size_t n);
 /* Frees a block of vrek_malloc; null is ignored.  A block freed twice, a

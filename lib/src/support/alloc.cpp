@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include <vrek/vrek.h>
 
 #include "scratch_cache.h"
@@ -13,6 +15,11 @@
 namespace {
 
 constexpr std::size_t kAlign = 64;
+// Blocks this large start on a huge-page boundary and ask for huge pages:
+// transforms walk them in strides of many pages, and with 4 KiB pages
+// nearly every far-apart access of a large array misses the TLB.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kHugeAdviceBytes = std::size_t(4) << 20;
 constexpr std::uint64_t kLiveMagic = 0x5652454b4c495645ull;   // "VREKLIVE"
 constexpr std::uint64_t kFreedMagic = 0x5652454b46524545ull;  // "VREKFREE"
 constexpr std::uint64_t kTailMagic = 0xa5c3e1f00f1e3c5aull;
@@ -63,8 +70,13 @@ extern "C" void* vrek_malloc(size_t n) {
     // header + data + tail canary, rounded up to the alignment
     if (n > (static_cast<size_t>(-1) >> 2)) vrek_die("vrek_malloc: out of memory\n");
     size_t total = (sizeof(BlockHeader) + n + sizeof(std::uint64_t) + kAlign - 1) / kAlign * kAlign;
-    void* raw = std::aligned_alloc(kAlign, total);
+    const bool huge = total >= kHugeAdviceBytes;
+    if (huge) total = (total + kHugePage - 1) / kHugePage * kHugePage;
+    void* raw = std::aligned_alloc(huge ? kHugePage : kAlign, total);
     if (!raw) vrek_die("vrek_malloc: out of memory\n");
+    // Advice only: where the system has no huge pages to give, the block
+    // works as it is.
+    if (huge) madvise(raw, total, MADV_HUGEPAGE);
     auto* header = static_cast<BlockHeader*>(raw);
     header->magic = kLiveMagic;
     header->size = n;

@@ -21,7 +21,9 @@ long long reported_peak() {
 }
 
 TEST(Allocator, BlocksAreAlignedAndUsable) {
-    for (std::size_t n : {0, 1, 7, 63, 64, 65, 1000, 100000}) {
+    // The last two are large enough to be placed on huge pages.
+    const std::size_t sizes[] = {0, 1, 7, 63, 64, 65, 1000, 100000, 4 << 20, (5 << 20) + 12345};
+    for (std::size_t n : sizes) {
         auto* p = static_cast<unsigned char*>(vrek_malloc(n));
         ASSERT_NE(p, nullptr) << n;
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 64, 0u) << n;
