@@ -207,7 +207,8 @@ int serve_entries(const Options& o) {
 // Children per thread count, one per placement (this program again, fresh:
 // no thread or library state carried over), each with its own plan made
 // after vrek_set_threads; a count's samples go round its children, and the
-// counts are timed interleaved like peers.  Where the threads of one
+// counts are timed interleaved like peers, the calling thread of every
+// count's placement p on the same CPU.  Where the other threads of one
 // process land on the machine's cores, and so which caches they share,
 // varies from process to process: the median over several gives a steadier
 // speed-up than any one.  Then each count's peak memory, the largest of its
@@ -264,6 +265,13 @@ int serve_child(const Options& o) {
         begin_placement(o.placement);
         double plan_seconds = 0;
         VrekTimings t = make_vrek_timings(c, o.thread_plans_measure, 1, &plan_seconds);
+        // The calling thread runs on the placement's own CPU whatever the
+        // count, so that a count's speed-up compares the same core's work:
+        // the cores of a shared machine differ in speed by up to a third,
+        // which one thread's small transforms show in full.  The warm-up
+        // starts the plan's workers first, on the whole affinity.
+        t[0]->warm_up();
+        pin_calling_thread(o.placement);
         char buf[64];
         std::snprintf(buf, sizeof buf, "ready %.6e", plan_seconds);
         write_line_fd(1, buf);

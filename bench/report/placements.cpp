@@ -1,5 +1,8 @@
 #include "placements.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -26,6 +29,23 @@ std::size_t next_array_offset() {
     // between arrays of one placement and between placements.
     const unsigned h = (static_cast<unsigned>(placement_now) * 2654435761u) ^ ((j + 1) * 40503u);
     return (h * 2246822519u >> 26) % kLinesPerPage * kLine;
+}
+
+int pin_calling_thread(int placement) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return -1;
+    const int count = CPU_COUNT(&allowed);
+    if (count < 1) return -1;
+    int wanted = placement % count;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed) || wanted-- > 0) continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        return pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0 ? cpu : -1;
+    }
+    return -1;
 }
 
 double Rotation::run(long reps) {

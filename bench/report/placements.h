@@ -22,6 +22,11 @@ void begin_placement(int placement);
 // The offset, in bytes, of the next array allocated (keep_doubles).
 std::size_t next_array_offset();
 
+// Pins the calling thread to a CPU of this process's affinity chosen by the
+// placement, the same for every process of that placement; threads started
+// before keep theirs.  Returns the CPU, or -1 where it could not pin.
+int pin_calling_thread(int placement);
+
 // One timed loop over several placements of the same work: each run() goes
 // to the next placement, the warm-up touches all, check() checks all.
 class Rotation final : public Timed {

@@ -160,7 +160,8 @@ void write_markdown(const std::string& path, const RunInfo& run, const std::vect
                        " and its samples go round"
                        " these placements. t is the median over the placements of each one's fastest sample."
                  : std::string(". t is the fastest sample."))
-      << (run.suite == "threads" ? ""
+      << (run.suite == "threads" ? " The calling thread of placement p runs on the p-th CPU of the run's set for"
+                                   " every thread count, so that a speed-up compares work started on one core."
                                  : " vrek: the faster of its MEASURE and ESTIMATE plans, out of place; MEASURE /"
                                    " ESTIMATE is the median of their ratios round by round.")
       << "\n";
