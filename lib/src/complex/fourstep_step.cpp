@@ -13,6 +13,7 @@
 #include "kernel_table.h"
 #include "memory_hints.h"
 #include "roots.h"
+#include "scratch_cache.h"
 #include "shared_tables.h"
 #include "step_factory.h"
 #include "threads.h"
@@ -213,11 +214,11 @@ public:
     }
     ~FourStepStep() override { SharedRoots::release(shared_); }
 
-    // The workers' areas, then (in place) the work area of A.
+    // The calling thread's area, then (in place) the work area of A.
     std::size_t work_size() const override {
-        return workers_bytes(worker_bytes_) / sizeof(C) + static_cast<std::size_t>(map_.size());
+        return worker_bytes_ / sizeof(C) + static_cast<std::size_t>(map_.size());
     }
-    std::size_t work_size_apart() const override { return workers_bytes(apart_bytes_) / sizeof(C); }
+    std::size_t work_size_apart() const override { return apart_bytes_ / sizeof(C); }
     bool in_place_ok() const override { return true; }
     bool strided_ok() const override { return true; }
 
@@ -314,7 +315,7 @@ private:
             return;
         }
         C* x = out;
-        C* area = reinterpret_cast<C*>(base + workers_bytes(worker_bytes_));
+        C* area = reinterpret_cast<C*>(base + worker_bytes_);
         const std::ptrdiff_t h = map_.split();
         // h is a multiple of four, not always of eight: the columns below
         // it go to the work area a block at a time, the rest of the last
@@ -367,13 +368,20 @@ private:
 
     // f(worker, first unit, units) over the units [first, last) of blocks
     // of columns in groups of blocks_ units (fewer in the last group), split
-    // among the threads.  The groups do not depend on the split.
+    // among the threads.  The groups do not depend on the split.  The
+    // calling thread works in base, `area` bytes; every other thread in a
+    // block of its own scratch cache.  With the areas side by side in one
+    // block, a thread on a core far from the caller's took up to twice the
+    // caller's time for the same groups, by the areas' offsets (2^20 on 2
+    // threads 1.4 times one thread, then 1.8-2.0 whatever the arrays'
+    // offsets).
     template <class V, class F>
     void for_groups(std::ptrdiff_t first, std::ptrdiff_t last, unsigned char* base, std::size_t area,
                     const F& f) const {
         const std::ptrdiff_t groups = (last - first + blocks_ - 1) / blocks_;
-        threads::parallel_for(threads_, groups, 1, 1, [&](std::int64_t b, std::int64_t e, int w) {
-            const Worker<V> wk = worker<V>(base, area, w);
+        threads::parallel_for(threads_, groups, 1, 1, [&](std::int64_t b, std::int64_t e, int) {
+            const scratch::WorkerScratch own(base, area, area);
+            const Worker<V> wk = worker<V>(own.as<unsigned char>());
             for (std::int64_t g = b; g < e; ++g) {
                 const std::ptrdiff_t u0 = first + g * blocks_;
                 f(wk, u0, static_cast<int>(std::min<std::ptrdiff_t>(blocks_, last - u0)));
@@ -381,16 +389,10 @@ private:
         });
     }
 
-    // The areas of all workers, each `area` bytes (worker_bytes_ or apart_bytes_).
-    std::size_t workers_bytes(std::size_t area) const { return static_cast<std::size_t>(threads_) * area; }
-
-    // Worker w's part of base, whose areas are `area` bytes apart; the
-    // stage lies beyond an area of apart_bytes_, unused out of place.
+    // The buffers of a worker's area at p; the stage lies beyond the first
+    // apart_bytes_, unused out of place.
     template <class V>
-    Worker<V> worker(unsigned char* base, std::size_t area, int w) const {
-        // A nested call runs on its caller's worker number: any area of
-        // this call's own scratch serves it.
-        unsigned char* p = base + static_cast<std::size_t>(w % threads_) * area;
+    Worker<V> worker(unsigned char* p) const {
         std::size_t offset = 0;
         auto next = [&](std::size_t bytes) {
             auto* at = reinterpret_cast<cplx<V>*>(p + offset);
