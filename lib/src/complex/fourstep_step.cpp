@@ -372,9 +372,8 @@ private:
     // calling thread works in base, `area` bytes; every other thread in a
     // block of its own scratch cache.  With the areas side by side in one
     // block, a thread on a core far from the caller's took up to twice the
-    // caller's time for the same groups, by the areas' offsets (2^20 on 2
-    // threads 1.4 times one thread, then 1.8-2.0 whatever the arrays'
-    // offsets).
+    // caller's time for the same groups (2^20 on 2 threads 1.4 times one
+    // thread, then 1.8-2.0 at every offset of the arrays tried).
     template <class V, class F>
     void for_groups(std::ptrdiff_t first, std::ptrdiff_t last, unsigned char* base, std::size_t area,
                     const F& f) const {
