@@ -10,16 +10,24 @@
 
 #include <vrek/vrek.h>
 
+#include "memory.h"
 #include "scratch_cache.h"
 
 namespace {
 
 constexpr std::size_t kAlign = 64;
-// Blocks this large start on a huge-page boundary and ask for huge pages:
-// transforms walk them in strides of many pages, and with 4 KiB pages
-// nearly every far-apart access of a large array misses the TLB.
+// Blocks this large are mapped on their own, in whole huge pages, with
+// huge pages asked for: transforms walk them in strides of many pages, and
+// with 4 KiB pages nearly every far-apart access misses the TLB.  Fresh
+// mappings, since memory that the heap hands out again keeps the small
+// pages it had.  The library's own work buffers take this from 256 KiB on
+// (2^20 on 8 threads, whose blocks are half a megabyte: 3.3 -> 5.2 times
+// one thread; on 4 threads 2.4 -> 3.4); the caller's blocks from 4 MiB
+// on, where rounding up to whole huge pages costs at most half as much
+// again.
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
-constexpr std::size_t kHugeAdviceBytes = std::size_t(4) << 20;
+constexpr std::size_t kHugeBlockBytes = std::size_t(4) << 20;
+constexpr std::size_t kHugeWorkBytes = std::size_t(256) << 10;
 constexpr std::uint64_t kLiveMagic = 0x5652454b4c495645ull;   // "VREKLIVE"
 constexpr std::uint64_t kFreedMagic = 0x5652454b46524545ull;  // "VREKFREE"
 constexpr std::uint64_t kTailMagic = 0xa5c3e1f00f1e3c5aull;
@@ -30,7 +38,8 @@ struct alignas(kAlign) BlockHeader {
     std::uint64_t magic;
     std::uint64_t size;
     std::uint64_t size_check;  // ~size: catches a header overwritten by an underrun
-    std::uint64_t unused[4];
+    std::uint64_t mapped;      // bytes of the block's own mapping, 0 where it came from the heap
+    std::uint64_t unused[3];
     std::uint64_t head_canary;  // right before the user's bytes, so that a short underrun hits it
 };
 static_assert(sizeof(BlockHeader) == kAlign);
@@ -55,6 +64,10 @@ std::atomic<BlockHeader*> quarantine[kQuarantineSlots];
 std::atomic<std::size_t> quarantine_next{0};
 
 void release(BlockHeader* header) {
+    if (header->mapped) {
+        munmap(header, header->mapped);
+        return;
+    }
     if (header->size > kQuarantineMaxSize) {
         std::free(header);
         return;
@@ -64,29 +77,53 @@ void release(BlockHeader* header) {
     std::free(evicted);
 }
 
-}  // namespace
+// total bytes on whole huge pages of a mapping of their own; null when
+// the system refuses the mapping.
+void* map_huge(std::size_t total) {
+    const std::size_t span = total + kHugePage;
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    if (aligned > start) munmap(raw, aligned - start);
+    const std::uintptr_t tail = start + span - (aligned + total);
+    if (tail > 0) munmap(reinterpret_cast<void*>(aligned + total), tail);
+    // Advice only: where the system has no huge pages to give, the block
+    // works as it is.
+    madvise(reinterpret_cast<void*>(aligned), total, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
 
-extern "C" void* vrek_malloc(size_t n) {
+void* allocate(size_t n, std::size_t huge_from) {
     // header + data + tail canary, rounded up to the alignment
     if (n > (static_cast<size_t>(-1) >> 2)) vrek_die("vrek_malloc: out of memory\n");
     size_t total = (sizeof(BlockHeader) + n + sizeof(std::uint64_t) + kAlign - 1) / kAlign * kAlign;
-    const bool huge = total >= kHugeAdviceBytes;
-    if (huge) total = (total + kHugePage - 1) / kHugePage * kHugePage;
-    void* raw = std::aligned_alloc(huge ? kHugePage : kAlign, total);
+    std::uint64_t mapped = 0;
+    void* raw = nullptr;
+    if (total >= huge_from) {
+        const std::size_t whole = (total + kHugePage - 1) / kHugePage * kHugePage;
+        raw = map_huge(whole);
+        if (raw) mapped = whole;
+    }
+    if (!raw) raw = std::aligned_alloc(kAlign, total);
     if (!raw) vrek_die("vrek_malloc: out of memory\n");
-    // Advice only: where the system has no huge pages to give, the block
-    // works as it is.
-    if (huge) madvise(raw, total, MADV_HUGEPAGE);
     auto* header = static_cast<BlockHeader*>(raw);
     header->magic = kLiveMagic;
     header->size = n;
     header->size_check = ~static_cast<std::uint64_t>(n);
+    header->mapped = mapped;
     header->head_canary = kHeadMagic;
     unsigned char* user = reinterpret_cast<unsigned char*>(header + 1);
     std::memcpy(user + n, &kTailMagic, sizeof kTailMagic);
     note_allocation(static_cast<long long>(n));
     return user;
 }
+
+}  // namespace
+
+void* vrk::allocate_work(std::size_t n) { return allocate(n, kHugeWorkBytes); }
+
+extern "C" void* vrek_malloc(size_t n) { return allocate(n, kHugeBlockBytes); }
 
 extern "C" void vrek_free(void* p) {
     if (!p) return;

@@ -13,6 +13,11 @@
 // its name with the public C function vrek().
 namespace vrk {
 
+// A work buffer of n bytes, freed with vrek_free: as vrek_malloc, but on
+// whole huge pages of its own from 256 KiB on (blocks of vrek_malloc from
+// 4 MiB on), since the transforms walk their buffers in long strides.
+void* allocate_work(std::size_t n);
+
 template <class T>
 struct Allocator {
     using value_type = T;

@@ -5,6 +5,7 @@
 
 #include <vrek/vrek.h>
 
+#include "memory.h"
 #include "threads.h"
 
 namespace vrk::scratch {
@@ -46,7 +47,7 @@ struct Cache {
         if (size[d] < bytes) {
             drop(d);
             size[d] = (bytes + kGrain - 1) / kGrain * kGrain;
-            block[d] = vrek_malloc(size[d]);
+            block[d] = allocate_work(size[d]);
             g_cached_blocks.fetch_add(1, std::memory_order_relaxed);
             g_cached_bytes.fetch_add(static_cast<long long>(size[d]), std::memory_order_relaxed);
         }
@@ -66,7 +67,7 @@ WorkerScratch::WorkerScratch(void* own, std::size_t own_bytes, std::size_t bytes
         p_ = tl_cache.take(bytes);
         source_ = Source::cache;
     } else {
-        p_ = vrek_malloc(bytes);
+        p_ = allocate_work(bytes);
         source_ = Source::heap;
     }
 }
