@@ -1,7 +1,6 @@
 #include "complex_plan.h"
 
 #include "kernel_table.h"
-#include "memory.h"
 #include "scratch_cache.h"
 #include "step_factory.h"
 #include "threads.h"
@@ -135,7 +134,7 @@ ComplexPlan* make_plan_record(Engine* e, int flags, bool unit_stride) {
     p->scratch_bytes = p->unit_only ? call_scratch_bytes(*e, p->lanes, runs_in_blocks(p->lanes, 2, 1, 1), false, apart)
                                     : call_scratch_bytes(*e, p->lanes, true, true, apart);
     if (p->scratch_bytes > 0) p->scratch_bytes += scratch::kPageSlack;
-    p->scratch = thread_safe ? nullptr : allocate_work(p->scratch_bytes);
+    p->scratch = thread_safe ? nullptr : vrek_malloc(p->scratch_bytes);
     return p;
 }
 

@@ -370,16 +370,21 @@ private:
     // of columns in groups of blocks_ units (fewer in the last group), split
     // among the threads.  The groups do not depend on the split.  The
     // calling thread works in base, `area` bytes; every other thread in a
-    // block of its own scratch cache.  With the areas side by side in one
-    // block, a thread on a core far from the caller's took up to twice the
-    // caller's time for the same groups (2^20 on 2 threads 1.4 times one
-    // thread, then 1.8-2.0 at every offset of the arrays tried).
+    // block of its own scratch cache, on huge pages.  With the areas side
+    // by side in one block, a thread on a core far from the caller's took
+    // up to twice the caller's time for the same groups (2^20 on 2 threads
+    // 1.4 times one thread, then 1.8-2.0 at every offset of the arrays
+    // tried); on small pages the blocks' strides miss the TLB, and more so
+    // the more threads share the work (2^20 on 8 threads 3.3 times one
+    // thread, on huge pages 5.2; on 4, 2.4 and 3.4).  One thread keeps
+    // small pages, whose scattered frames spread the blocks' power-of-two
+    // strides over more cache sets.
     template <class V, class F>
     void for_groups(std::ptrdiff_t first, std::ptrdiff_t last, unsigned char* base, std::size_t area,
                     const F& f) const {
         const std::ptrdiff_t groups = (last - first + blocks_ - 1) / blocks_;
         threads::parallel_for(threads_, groups, 1, 1, [&](std::int64_t b, std::int64_t e, int) {
-            const scratch::WorkerScratch own(base, area, area);
+            const scratch::WorkerScratch own(base, area, area, scratch::Pages::huge);
             const Worker<V> wk = worker<V>(own.as<unsigned char>());
             for (std::int64_t g = b; g < e; ++g) {
                 const std::ptrdiff_t u0 = first + g * blocks_;

@@ -100,7 +100,7 @@ vreknd_plan create(int rank, const int* n, int dir, int flags, const Arrays& arr
         p->scratch_elems = 0;
     } else if (p->scratch_elems > 0) {
         p->scratch = static_cast<vrek_complex*>(
-            vrk::allocate_work(static_cast<std::size_t>(p->scratch_elems) * sizeof(vrek_complex)));
+            vrek_malloc(static_cast<std::size_t>(p->scratch_elems) * sizeof(vrek_complex)));
     }
     return p;
 }

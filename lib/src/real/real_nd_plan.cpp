@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "memory.h"
 #include "real_nd.h"
 
 using namespace vrk;
@@ -63,10 +62,10 @@ rvreknd_plan create(int rank, const int* n, int dir, int flags, int hint_stride)
     if (!(flags & VREK_FLAG_128)) {
         if (flags & VREK_IN_PLACE) {
             p->block_lines = std::max<i64>(kDefaultBlockLines, hint_stride);
-            p->block = static_cast<vrek_complex*>(allocate_work(sizeof(vrek_complex) * p->block_lines * p->n_complex));
+            p->block = static_cast<vrek_complex*>(vrek_malloc(sizeof(vrek_complex) * p->block_lines * p->n_complex));
         }
         if (rank > 1 && dir == VREK_BACKWARD && !(flags & VREK_IN_PLACE))
-            p->whole = static_cast<vrek_complex*>(allocate_work(sizeof(vrek_complex) * p->n_other * p->n_complex));
+            p->whole = static_cast<vrek_complex*>(vrek_malloc(sizeof(vrek_complex) * p->n_other * p->n_complex));
     }
     return p;
 }

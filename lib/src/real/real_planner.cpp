@@ -9,7 +9,6 @@
 
 #include "complex/planner.h"
 #include "composed_choice.h"
-#include "memory.h"
 #include "real_plan.h"
 #include "recipe_cost.h"
 #include "split.h"
@@ -161,7 +160,7 @@ RealPlan* assemble(int n, int dir, int flags, i64 chunk, i64 group, vrek_plan su
         if (have_avx2_split() && !one_buffer(*p)) p->split_twiddle = make_split_twiddles(p->twiddle, p->len);
     }
     if (!thread_safe(*p))
-        p->scratch = static_cast<vrek_complex*>(allocate_work(scratch_bytes(*p)));
+        p->scratch = static_cast<vrek_complex*>(vrek_malloc(scratch_bytes(*p)));
 
     if (void (*hook)(rvrek_plan) = rvrek_plan_hook) hook(handle_of(p));
     return p;

@@ -20,14 +20,10 @@ constexpr std::size_t kAlign = 64;
 // huge pages asked for: transforms walk them in strides of many pages, and
 // with 4 KiB pages nearly every far-apart access misses the TLB.  Fresh
 // mappings, since memory that the heap hands out again keeps the small
-// pages it had.  The library's own work buffers take this from 256 KiB on
-// (2^20 on 8 threads, whose blocks are half a megabyte: 3.3 -> 5.2 times
-// one thread; on 4 threads 2.4 -> 3.4); the caller's blocks from 4 MiB
-// on, where rounding up to whole huge pages costs at most half as much
-// again.
+// pages it had.  From 4 MiB on, where rounding up to whole huge pages
+// costs at most half as much again.
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 constexpr std::size_t kHugeBlockBytes = std::size_t(4) << 20;
-constexpr std::size_t kHugeWorkBytes = std::size_t(256) << 10;
 constexpr std::uint64_t kLiveMagic = 0x5652454b4c495645ull;   // "VREKLIVE"
 constexpr std::uint64_t kFreedMagic = 0x5652454b46524545ull;  // "VREKFREE"
 constexpr std::uint64_t kTailMagic = 0xa5c3e1f00f1e3c5aull;
@@ -121,7 +117,7 @@ void* allocate(size_t n, std::size_t huge_from) {
 
 }  // namespace
 
-void* vrk::allocate_work(std::size_t n) { return allocate(n, kHugeWorkBytes); }
+void* vrk::allocate_on_huge_pages(std::size_t n) { return allocate(n, 0); }
 
 extern "C" void* vrek_malloc(size_t n) { return allocate(n, kHugeBlockBytes); }
 

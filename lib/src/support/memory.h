@@ -13,10 +13,10 @@
 // its name with the public C function vrek().
 namespace vrk {
 
-// A work buffer of n bytes, freed with vrek_free: as vrek_malloc, but on
-// whole huge pages of its own from 256 KiB on (blocks of vrek_malloc from
-// 4 MiB on), since the transforms walk their buffers in long strides.
-void* allocate_work(std::size_t n);
+// n bytes as vrek_malloc gives them (freed with vrek_free), but on whole
+// huge pages of a mapping of their own whatever n (vrek_malloc: from
+// 4 MiB on).
+void* allocate_on_huge_pages(std::size_t n);
 
 template <class T>
 struct Allocator {

@@ -25,6 +25,7 @@ std::atomic<long long> g_cached_bytes{0};
 struct Cache {
     void* block[kDepth] = {};
     std::size_t size[kDepth] = {};
+    bool huge[kDepth] = {};
     int depth = 0;
 
     ~Cache() { release(); }
@@ -40,14 +41,17 @@ struct Cache {
         g_cached_bytes.fetch_sub(static_cast<long long>(size[d]), std::memory_order_relaxed);
         block[d] = nullptr;
         size[d] = 0;
+        huge[d] = false;
     }
 
-    void* take(std::size_t bytes) {
+    void* take(std::size_t bytes, Pages pages) {
         const int d = depth++;
-        if (size[d] < bytes) {
+        const bool want_huge = pages == Pages::huge;
+        if (size[d] < bytes || (want_huge && !huge[d])) {
             drop(d);
             size[d] = (bytes + kGrain - 1) / kGrain * kGrain;
-            block[d] = allocate_work(size[d]);
+            block[d] = want_huge ? allocate_on_huge_pages(size[d]) : vrek_malloc(size[d]);
+            huge[d] = want_huge;
             g_cached_blocks.fetch_add(1, std::memory_order_relaxed);
             g_cached_bytes.fetch_add(static_cast<long long>(size[d]), std::memory_order_relaxed);
         }
@@ -59,15 +63,15 @@ thread_local Cache tl_cache;
 
 }  // namespace
 
-WorkerScratch::WorkerScratch(void* own, std::size_t own_bytes, std::size_t bytes) {
+WorkerScratch::WorkerScratch(void* own, std::size_t own_bytes, std::size_t bytes, Pages pages) {
     if (own && bytes <= own_bytes && threads::current_worker() == 0) {
         p_ = own;
         source_ = Source::own;
     } else if (tl_cache.depth < kDepth) {
-        p_ = tl_cache.take(bytes);
+        p_ = tl_cache.take(bytes, pages);
         source_ = Source::cache;
     } else {
-        p_ = allocate_work(bytes);
+        p_ = pages == Pages::huge ? allocate_on_huge_pages(bytes) : vrek_malloc(bytes);
         source_ = Source::heap;
     }
 }

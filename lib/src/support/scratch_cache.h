@@ -13,10 +13,14 @@ namespace vrk::scratch {
 // (own, own_bytes; null for thread-safe plans) when the chunk is worker 0's
 // and it fits, else a buffer of at least `bytes` from the thread's cache.
 // Nested ones (a plan calling its sub-plan) get distinct buffers; they end
-// in reverse order of their start, as scopes do.
+// in reverse order of their start, as scopes do.  Pages::huge asks for a
+// buffer of the thread's own on huge pages (allocate_on_huge_pages), for
+// blocks that a transform walks in long strides.
+enum class Pages { any, huge };
+
 class WorkerScratch {
 public:
-    WorkerScratch(void* own, std::size_t own_bytes, std::size_t bytes);
+    WorkerScratch(void* own, std::size_t own_bytes, std::size_t bytes, Pages pages = Pages::any);
     ~WorkerScratch();
     WorkerScratch(const WorkerScratch&) = delete;
     WorkerScratch& operator=(const WorkerScratch&) = delete;
