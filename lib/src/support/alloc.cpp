@@ -86,7 +86,9 @@ void* map_huge(std::size_t total) {
     if (tail > 0) munmap(reinterpret_cast<void*>(aligned + total), tail);
     // Advice only: where the system has no huge pages to give, the block
     // works as it is.
+#ifdef MADV_HUGEPAGE
     madvise(reinterpret_cast<void*>(aligned), total, MADV_HUGEPAGE);
+#endif
     return reinterpret_cast<void*>(aligned);
 }
 
