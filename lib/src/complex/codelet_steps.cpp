@@ -63,12 +63,13 @@ CodeletKernels whole_kernels(const Recipe& r) {
 
 CodeletAheadFn whole_ahead_kernel(const Recipe& r, int dir) {
     const int n = static_cast<int>(r.params[0]);
-    if (r.name == "twopass" && two_pass_sections(r) == 8) return nullptr;  // nor do the eighths
-    auto none = [](int) { return AheadKernels{}; };  // the portable kernels have no such form
+    // The portable kernels have no such form.
     const AheadKernels k =
         r.name == "twopass"
-            ? kernels_for_cpu(+none, avx2_two_pass_ahead_kernels, avx512vl_two_pass_ahead_kernels, n)
-            : kernels_for_cpu(+none, avx2_codelet_ahead_kernels, avx512vl_codelet_ahead_kernels, n);
+            ? kernels_for_cpu(+[](int, int) { return AheadKernels{}; }, avx2_two_pass_ahead_kernels,
+                              avx512vl_two_pass_ahead_kernels, n, two_pass_sections(r))
+            : kernels_for_cpu(+[](int) { return AheadKernels{}; }, avx2_codelet_ahead_kernels,
+                              avx512vl_codelet_ahead_kernels, n);
     return k.fn[dir > 0 ? 1 : 0];
 }
 

@@ -56,7 +56,7 @@ CodeletKernels avx2_codelet_kernels(int n);
 // (two_pass.h).
 CodeletKernels base_two_pass_kernels(int n, int sections);
 CodeletKernels avx2_two_pass_kernels(int n, int sections);
-AheadKernels avx2_two_pass_ahead_kernels(int n);
+AheadKernels avx2_two_pass_ahead_kernels(int n, int sections);
 AheadKernels avx2_codelet_ahead_kernels(int n);
 LaneMoves base_lane_moves();
 LaneMoves avx2_lane_moves();
@@ -64,7 +64,7 @@ PassKernels avx2_pass_kernels(int radix);
 // The same kernels built again with AVX-512VL (kernel_build.h).
 CodeletKernels avx512vl_codelet_kernels(int n);
 CodeletKernels avx512vl_two_pass_kernels(int n, int sections);
-AheadKernels avx512vl_two_pass_ahead_kernels(int n);
+AheadKernels avx512vl_two_pass_ahead_kernels(int n, int sections);
 AheadKernels avx512vl_codelet_ahead_kernels(int n);
 LaneMoves avx512vl_lane_moves();
 PassKernels avx512vl_pass_kernels(int radix);
