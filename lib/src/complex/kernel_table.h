@@ -43,10 +43,13 @@ struct CodeletKernels {
 
 // One transform as CodeletFn that also asks, a few lines at a time as it
 // runs, for the input `next` of the transform after it in a batch (`in`
-// itself at the last); [Dir > 0], null where that does not pay.
+// itself at the last); [Dir > 0], null where that does not pay.  Batches
+// whose input and output together span fewer than from_bytes run the
+// plain form: there the requests find the lines already in the cache.
 using CodeletAheadFn = void (*)(const void* in, void* out, const void* next);
 struct AheadKernels {
     CodeletAheadFn fn[2];
+    std::size_t from_bytes = 0;
 };
 
 PassKernels base_pass_kernels(int radix);

@@ -124,11 +124,10 @@ inline constexpr bool kFetchesAhead = R * M <= 64;
 // are in the first-level cache then and nothing else is being read or
 // written, while the first pass reads its own input and the radix step
 // writes the output.  64 transforms of 1024 from the last-level cache took
-// a twentieth less time, 256 of 256 and 512 a twelfth and a sixteenth, and
-// batches in the second-level cache lost nothing; asked for during the
-// radix step they gained
-// nothing, during the first pass they lost a tenth, and asking also for
-// the output lines (to be written, or only read) gained nothing more.
+// a twentieth less time, 256 of 256 and 512 a twelfth and a sixteenth;
+// asked for during the radix step they gained nothing, during the first
+// pass they lost a tenth, and asking also for the output lines (to be
+// written, or only read) gained nothing more.
 // Where the rows do not fit the first-level cache (2048, 4096) the second
 // pass waits on them itself, and the requests cost 2048 and 4096 a fiftieth
 // to a thirtieth.
@@ -141,6 +140,10 @@ constexpr bool eighths_fetch_ahead() {
 }
 template <int S, int R, int M>
 inline constexpr bool kEighthsFetchAhead = eighths_fetch_ahead<S, R, M>();
+
+// In batches within the second-level cache (1 MB) the requests only cost:
+// 64 transforms of 256 (512 KB) took a two-hundredth longer with them.
+constexpr std::size_t kEighthsAheadFromBytes = std::size_t{1} << 20;
 
 template <int S, int R, int M>
 VREK_ALWAYS_INLINE void fetch_slice_ahead(const void* next, int r) {
@@ -243,7 +246,8 @@ AheadKernels VREK_KERNEL_ENTRY(two_pass_ahead_kernels)(int n, int sections) {
         if constexpr (q.r != 0 && kFetchesAhead<q.r, q.m>)
             if (n == len && sections == 4) k = {{two_pass_ahead<4, q.r, q.m, -1>, two_pass_ahead<4, q.r, q.m, 1>}};
         if constexpr (e.r != 0 && kEighthsFetchAhead<8, e.r, e.m>)
-            if (n == len && sections == 8) k = {{two_pass_ahead<8, e.r, e.m, -1>, two_pass_ahead<8, e.r, e.m, 1>}};
+            if (n == len && sections == 8)
+                k = {{two_pass_ahead<8, e.r, e.m, -1>, two_pass_ahead<8, e.r, e.m, 1>}, kEighthsAheadFromBytes};
     });
     return k;
 }
