@@ -61,15 +61,14 @@ CodeletKernels whole_kernels(const Recipe& r) {
     return kernels_for_cpu(base_codelet_kernels, avx2_codelet_kernels, avx512vl_codelet_kernels, n);
 }
 
-CodeletAheadFn whole_ahead_kernel(const Recipe& r, int dir) {
+AheadKernels whole_ahead_kernels(const Recipe& r) {
     const int n = static_cast<int>(r.params[0]);
-    if (r.name == "twopass" && two_pass_sections(r) == 8) return nullptr;  // nor do the eighths
-    auto none = [](int) { return AheadKernels{}; };  // the portable kernels have no such form
-    const AheadKernels k =
-        r.name == "twopass"
-            ? kernels_for_cpu(+none, avx2_two_pass_ahead_kernels, avx512vl_two_pass_ahead_kernels, n)
-            : kernels_for_cpu(+none, avx2_codelet_ahead_kernels, avx512vl_codelet_ahead_kernels, n);
-    return k.fn[dir > 0 ? 1 : 0];
+    // The portable kernels have no such form.
+    if (r.name == "twopass")
+        return kernels_for_cpu(+[](int, int) { return AheadKernels{}; }, avx2_two_pass_ahead_kernels,
+                               avx512vl_two_pass_ahead_kernels, n, two_pass_sections(r));
+    return kernels_for_cpu(+[](int) { return AheadKernels{}; }, avx2_codelet_ahead_kernels,
+                           avx512vl_codelet_ahead_kernels, n);
 }
 
 Step* make_whole_step(const CodeletKernels& kernels, int dir) { return make_object<CodeletStep>(kernels, dir); }

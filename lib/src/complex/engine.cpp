@@ -83,7 +83,9 @@ Engine* build(const Recipe& r, int dir, int threads, const SubEngineVisitor& v) 
         const CodeletKernels kernels = whole_kernels(r);
         e->steps.push_back(make_whole_step(kernels, dir));
         e->whole = kernels.fn[0][dir > 0 ? 1 : 0];
-        e->whole_ahead = whole_ahead_kernel(r, dir);
+        const AheadKernels ahead = whole_ahead_kernels(r);
+        e->whole_ahead = ahead.fn[dir > 0 ? 1 : 0];
+        e->whole_ahead_from = ahead.from_bytes;
     } else {
         // One forward engine serves the convolution's both transforms.
         Engine* f = acquire_sub(*e, r.children[0], -1, v);

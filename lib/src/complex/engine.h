@@ -28,8 +28,10 @@ struct Engine {
     // (in == out allowed, no scratch); null otherwise.
     CodeletFn whole = nullptr;
     // The same for contiguous batches, asking for the next input as it runs;
-    // null where it does not pay.
+    // null where it does not pay, and used only from batches of this many
+    // bytes, input and output together.
     CodeletAheadFn whole_ahead = nullptr;
+    std::size_t whole_ahead_from = 0;
 
     Engine() = default;
     Engine(const Engine&) = delete;

@@ -43,10 +43,13 @@ struct CodeletKernels {
 
 // One transform as CodeletFn that also asks, a few lines at a time as it
 // runs, for the input `next` of the transform after it in a batch (`in`
-// itself at the last); [Dir > 0], null where that does not pay.
+// itself at the last); [Dir > 0], null where that does not pay.  Batches
+// whose input and output together span fewer than from_bytes run the
+// plain form: there the requests find the lines already in the cache.
 using CodeletAheadFn = void (*)(const void* in, void* out, const void* next);
 struct AheadKernels {
     CodeletAheadFn fn[2];
+    std::size_t from_bytes = 0;
 };
 
 PassKernels base_pass_kernels(int radix);
@@ -56,7 +59,7 @@ CodeletKernels avx2_codelet_kernels(int n);
 // (two_pass.h).
 CodeletKernels base_two_pass_kernels(int n, int sections);
 CodeletKernels avx2_two_pass_kernels(int n, int sections);
-AheadKernels avx2_two_pass_ahead_kernels(int n);
+AheadKernels avx2_two_pass_ahead_kernels(int n, int sections);
 AheadKernels avx2_codelet_ahead_kernels(int n);
 LaneMoves base_lane_moves();
 LaneMoves avx2_lane_moves();
@@ -64,7 +67,7 @@ PassKernels avx2_pass_kernels(int radix);
 // The same kernels built again with AVX-512VL (kernel_build.h).
 CodeletKernels avx512vl_codelet_kernels(int n);
 CodeletKernels avx512vl_two_pass_kernels(int n, int sections);
-AheadKernels avx512vl_two_pass_ahead_kernels(int n);
+AheadKernels avx512vl_two_pass_ahead_kernels(int n, int sections);
 AheadKernels avx512vl_codelet_ahead_kernels(int n);
 LaneMoves avx512vl_lane_moves();
 PassKernels avx512vl_pass_kernels(int radix);

@@ -40,8 +40,8 @@ long long two_pass_first_radix(const Recipe& r);
 // The whole-transform kernels of recipe r ("codelet", or "twopass" over
 // quarters or eighths) for the processor's instruction set.
 CodeletKernels whole_kernels(const Recipe& r);
-// Its form for contiguous batches that asks for the next input (kernel_table.h); null for none.
-CodeletAheadFn whole_ahead_kernel(const Recipe& r, int dir);
+// Its forms for contiguous batches that ask for the next input (kernel_table.h); null for none.
+AheadKernels whole_ahead_kernels(const Recipe& r);
 
 // The whole transform of kernels in direction dir as one step.
 Step* make_whole_step(const CodeletKernels& kernels, int dir);

@@ -119,6 +119,40 @@ inline constexpr int kRowBlock = R * M * int{sizeof(typename SectionLanes<S>::Z)
 template <int R, int M>
 inline constexpr bool kFetchesAhead = R * M <= 64;
 
+// The eighths ask for the next transform's input into the second-level
+// cache during the second pass, a slice of it before each row: the rows
+// are in the first-level cache then and nothing else is being read or
+// written, while the first pass reads its own input and the radix step
+// writes the output.  64 transforms of 1024 from the last-level cache took
+// a twentieth less time, 256 of 256 and 512 a twelfth and a sixteenth;
+// asked for during the radix step they gained nothing, during the first
+// pass they lost a tenth, and asking also for the output lines (to be
+// written, or only read) gained nothing more.
+// Where the rows do not fit the first-level cache (2048, 4096) the second
+// pass waits on them itself, and the requests cost 2048 and 4096 a fiftieth
+// to a thirtieth.
+template <int S, int R, int M>
+constexpr bool eighths_fetch_ahead() {
+    if constexpr (S == 8 && kEighthsInVectors)
+        return kRowBlock<S, R, M> == R;
+    else
+        return false;
+}
+template <int S, int R, int M>
+inline constexpr bool kEighthsFetchAhead = eighths_fetch_ahead<S, R, M>();
+
+// In batches within the second-level cache (1 MB) the requests only cost:
+// 64 transforms of 256 (512 KB) took a two-hundredth longer with them.
+constexpr std::size_t kEighthsAheadFromBytes = std::size_t{1} << 20;
+
+template <int S, int R, int M>
+VREK_ALWAYS_INLINE void fetch_slice_ahead(const void* next, int r) {
+    constexpr int kLineBytes = 64, kSliceBytes = S * R * M * int{sizeof(C)} / R;
+    const char* slice = static_cast<const char*>(next) + kSliceBytes * r;
+    static_for<kSliceBytes / kLineBytes>(
+        [&](auto i) VREK_INLINE_LAMBDA { __builtin_prefetch(slice + kLineBytes * i, 0, 2); });
+}
+
 template <int S, int R, int M, int Dir, bool Ahead>
 VREK_ALWAYS_INLINE void two_pass_body(const void* in, void* out, const void* next) {
     using Lanes = SectionLanes<S>;
@@ -135,7 +169,7 @@ VREK_ALWAYS_INLINE void two_pass_body(const void* in, void* out, const void* nex
         const auto radix = [&](int r0, int b) VREK_INLINE_LAMBDA {
             const int g = (b * R + r0) / S;
             const Z* y = rows + r0 * M + b;
-            if constexpr (Ahead) {
+            if constexpr (Ahead && S == 4) {
                 constexpr int kLinesPerGroup = L / (R / S * M);  // of the next input's L lines
                 const char* ahead = static_cast<const char*>(next) + 64 * kLinesPerGroup * (b * (R / S) + r0 / S);
                 static_for<kLinesPerGroup>([&](auto i) VREK_INLINE_LAMBDA { __builtin_prefetch(ahead + 64 * i, 0, 3); });
@@ -165,7 +199,10 @@ VREK_ALWAYS_INLINE void two_pass_body(const void* in, void* out, const void* nex
         // longer alone, a thirtieth longer in batches beyond the cache.
         constexpr int kBlock = kRowBlock<S, R, M>;
         for (int r1 = 0; r1 < R; r1 += kBlock) {
-            for (int r = r1; r < r1 + kBlock; ++r) row_pass<R, M, Dir>(rows, r);
+            for (int r = r1; r < r1 + kBlock; ++r) {
+                if constexpr (Ahead && kEighthsFetchAhead<S, R, M>) fetch_slice_ahead<S, R, M>(next, r);
+                row_pass<R, M, Dir>(rows, r);
+            }
             for (int b = 0; b < M; ++b)
                 for (int r0 = r1; r0 < r1 + kBlock; r0 += S) radix(r0, b);
         }
@@ -186,28 +223,31 @@ void two_pass_single(const void* in, void* out) {
         two_pass_body<S, R, M, Dir, false>(in, out, nullptr);
 }
 
-template <int R, int M, int Dir>
+template <int S, int R, int M, int Dir>
 void two_pass_ahead(const void* in, void* out, const void* next) {
 #if defined(VREK_PACKED_QUADS)
-    if constexpr (whole_on_quads(4 * R * M)) {
+    if constexpr (S == 4 && whole_on_quads(4 * R * M)) {
         packed_whole_ahead<4 * R * M, Dir>(in, out, next);
         return;
     }
 #endif
-    two_pass_body<4, R, M, Dir, true>(in, out, next);
+    two_pass_body<S, R, M, Dir, true>(in, out, next);
 }
 
 }  // namespace VREK_ISA
 
 CodeletKernels VREK_KERNEL_ENTRY(two_pass_kernels)(int n, int sections) { return two_pass_catalog(n, sections); }
 
-AheadKernels VREK_KERNEL_ENTRY(two_pass_ahead_kernels)(int n) {
+AheadKernels VREK_KERNEL_ENTRY(two_pass_ahead_kernels)(int n, int sections) {
     AheadKernels k{};
     static_for<16>([&](auto bits) VREK_INLINE_LAMBDA {
         constexpr int len = 1 << bits;
-        constexpr CodeletSplit q = quarter_split(len);
+        constexpr CodeletSplit q = quarter_split(len), e = eighth_split(len);
         if constexpr (q.r != 0 && kFetchesAhead<q.r, q.m>)
-            if (n == len) k = {{two_pass_ahead<q.r, q.m, -1>, two_pass_ahead<q.r, q.m, 1>}};
+            if (n == len && sections == 4) k = {{two_pass_ahead<4, q.r, q.m, -1>, two_pass_ahead<4, q.r, q.m, 1>}};
+        if constexpr (e.r != 0 && kEighthsFetchAhead<8, e.r, e.m>)
+            if (n == len && sections == 8)
+                k = {{two_pass_ahead<8, e.r, e.m, -1>, two_pass_ahead<8, e.r, e.m, 1>}, kEighthsAheadFromBytes};
     });
     return k;
 }
@@ -220,7 +260,7 @@ AheadKernels VREK_KERNEL_ENTRY(two_pass_ahead_kernels)(int n) {
 
 namespace vrk::cx {
 CodeletKernels VREK_KERNEL_ENTRY(two_pass_kernels)(int n, int sections) { return base_two_pass_kernels(n, sections); }
-AheadKernels VREK_KERNEL_ENTRY(two_pass_ahead_kernels)(int) { return {}; }
+AheadKernels VREK_KERNEL_ENTRY(two_pass_ahead_kernels)(int, int) { return {}; }
 }  // namespace vrk::cx
 
 #endif

@@ -85,27 +85,40 @@ TEST(Codelets, ContiguousBatchesInPlace) {
 
 // A contiguous batch runs the kernels that ask for the next transform's
 // input as they go: each transform must come out with the bits of a call
-// on it alone, the last one included.
-TEST(Codelets, ContiguousBatchesMatchCallsAlone) {
-    const int howmany = 6;
-    for (const Case& c : whole_cases())
-        for (int dir : {VREK_FORWARD, VREK_BACKWARD}) {
-            const int n = c.n;
-            vrek_plan p = plan_for(c, dir, VREK_ESTIMATE);
-            ASSERT_NE(p, nullptr) << c.recipe;
-            std::vector<vrek_complex> x = ref::random_input(static_cast<std::size_t>(n) * howmany, n + 1);
-            std::vector<vrek_complex> batch(x.size()), alone(n);
-            vrek(p, howmany, x.data(), 1, n, batch.data(), 1, n);
-            for (int t = 0; t < howmany; ++t) {
-                vrek_one(p, x.data() + t * n, alone.data());
-                EXPECT_EQ(std::memcmp(batch.data() + t * n, alone.data(), n * sizeof(vrek_complex)), 0)
-                    << "n = " << n << " dir = " << dir << " transform " << t;
-                EXPECT_LT(ref::relative_error(batch.data() + t * n, 1, ref::transform(ref::widen(x.data() + t * n, n), dir)),
+// on it alone, the last one included (and, where `reference`, within the
+// tolerance of the reference).
+void expect_batch_matches_calls_alone(const Case& c, int howmany, bool reference) {
+    for (int dir : {VREK_FORWARD, VREK_BACKWARD}) {
+        const int n = c.n;
+        vrek_plan p = plan_for(c, dir, VREK_ESTIMATE);
+        ASSERT_NE(p, nullptr) << c.recipe;
+        std::vector<vrek_complex> x = ref::random_input(static_cast<std::size_t>(n) * howmany, n + 1);
+        std::vector<vrek_complex> batch(x.size()), alone(n);
+        vrek(p, howmany, x.data(), 1, n, batch.data(), 1, n);
+        for (int t = 0; t < howmany; ++t) {
+            const std::size_t at = static_cast<std::size_t>(t) * n;
+            vrek_one(p, x.data() + at, alone.data());
+            EXPECT_EQ(std::memcmp(batch.data() + at, alone.data(), n * sizeof(vrek_complex)), 0)
+                << "n = " << n << " " << c.recipe << " dir = " << dir << " transform " << t << " of " << howmany;
+            if (reference) {
+                EXPECT_LT(ref::relative_error(batch.data() + at, 1, ref::transform(ref::widen(x.data() + at, n), dir)),
                           kTolerance)
                     << "n = " << n << " dir = " << dir << " transform " << t;
             }
-            vrek_destroy_plan(p);
         }
+        vrek_destroy_plan(p);
+    }
+}
+
+TEST(Codelets, ContiguousBatchesMatchCallsAlone) {
+    for (const Case& c : whole_cases()) expect_batch_matches_calls_alone(c, 6, true);
+}
+
+// Batches beyond the second-level cache (2 MB of input and output) run the
+// forms that only pay there.
+TEST(Codelets, ContiguousBatchesBeyondTheCacheMatchCallsAlone) {
+    for (const Case& c : whole_cases())
+        if (!c.recipe.empty()) expect_batch_matches_calls_alone(c, (1 << 21) / (32 * c.n) + 1, false);
 }
 
 // The algorithm line names the whole split, S x (R x M) = n, to its end,
