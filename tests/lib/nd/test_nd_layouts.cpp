@@ -280,11 +280,13 @@ TEST(NdLayouts, TiledColumnsAgreeWithGatheredColumns) {
 // plane here) at a time, and 2-D arrays of rows of 8 to 16 KB over more
 // than 8 MB copy their rows into the cache before transforming them; the
 // columns of 16 x 300, a codelet's lines 4 KB and more apart, go through
-// tiles of 32 lines, the last one partial.  The strided copy runs each axis
-// over the whole array where the lines lie.  Out of place the input stays
-// as it was.
+// tiles of 32 lines, the last one partial; out of place, 16 x 300 and
+// 256 x 256 run their columns first, from the input through the tiles into
+// the output, and then their rows in place.  The strided copy runs each
+// axis over the whole array where the lines lie.  Out of place the input
+// stays as it was.
 TEST(NdLayouts, UnitStridePathsAgreeWithAxisByAxis) {
-    const std::vector<int> shapes[] = {{20, 64, 60}, {1024, 520}, {600, 1000}, {16, 300}};
+    const std::vector<int> shapes[] = {{20, 64, 60}, {1024, 520}, {600, 1000}, {16, 300}, {256, 256}};
     for (const std::vector<int>& dims : shapes) {
         const std::int64_t n = ndtest::points(dims);
         const int rank = static_cast<int>(dims.size());
