@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "complex/complex_plan.h"
+#include "nd/column_fft.h"
 #include "nd/tile_copy.h"
 #include "scratch_cache.h"
 #include "threads.h"
@@ -138,7 +139,12 @@ constexpr std::int64_t kCodeletTileBytes = std::int64_t{256} << 10;
 
 bool has_codelet(vrek_plan plan) { return cx::complex_plan_of(plan)->engine->whole != nullptr; }
 
-enum class Tiles { none, for_codelet, far_apart };
+// Columns of 256 points go through no tiles where the column kernel runs
+// (column_fft.h): the column pass of 256 x 256 took a quarter less time, the
+// whole transform a sixth, than through tiles of 32 lines for its codelet,
+// whose copies into and out of the tiles cost more than the transforms.  A
+// last few columns still go through a tile.
+enum class Tiles { none, for_codelet, far_apart, columns };
 
 struct TilePlan {
     Tiles kind = Tiles::none;
@@ -165,6 +171,8 @@ TilePlan tiles_for(const AxisStep& axis, std::int64_t count, std::int64_t idist,
     const std::int64_t bytes = axis.n * static_cast<std::int64_t>(sizeof(vrek_complex));
     if (count >= kTileLines && bytes * stride >= kTileSpanBytes && bytes * kTileLines <= kMaxTileBytes)
         return {Tiles::far_apart, kTileLines};
+    if (count >= kColumnLanes && have_column_fft(axis.n) && !(axis.plan->flags & VREK_NO_BATCHING))
+        return {Tiles::columns, kMaxColumns};
     if (bytes * kTileLines <= kCodeletTileBytes && has_codelet(axis.plan))
         return {Tiles::for_codelet, codelet_tile_lines(bytes, stride * static_cast<std::int64_t>(sizeof(vrek_complex)))};
     return {};
@@ -283,9 +291,13 @@ void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_
     const std::int64_t per_block = std::min(count, unit);
     const std::int64_t min_chunk = threads::min_chunk_for(static_cast<double>(per_block) * threads::transform_flops(axis.n));
     const bool copied = !tiles && copies_input(axis, runs * count);
-    const std::size_t buffer_bytes = tiles  ? static_cast<std::size_t>(line_pitch(axis.n) * tile.lines) * sizeof(vrek_complex)
-                                   : copied ? static_cast<std::size_t>(kCopiedLines * axis.n) * sizeof(vrek_complex)
-                                            : 0;
+    const bool columns = tile.kind == Tiles::columns;
+    static_assert(kMaxColumns == kWideTileLines, "a last few columns go through a wide tile");
+    std::size_t buffer_bytes = tiles  ? static_cast<std::size_t>(line_pitch(axis.n) * tile.lines) * sizeof(vrek_complex)
+                             : copied ? static_cast<std::size_t>(kCopiedLines * axis.n) * sizeof(vrek_complex)
+                                      : 0;
+    if (columns)
+        buffer_bytes = std::max(buffer_bytes, static_cast<std::size_t>(column_fft_buffer_bytes()) + scratch::kPageSlack);
     threads::parallel_for(threads, runs * blocks, 1, min_chunk, [&](std::int64_t b, std::int64_t e, int) {
         scratch::WorkerScratch buf(nullptr, 0, buffer_bytes);
         Cursor c(ls, outer);
@@ -295,6 +307,18 @@ void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_
             c.seek(run);
             const std::int64_t end = std::min(count, last * unit);
             for (std::int64_t done = first * unit; done < end;) {
+                if (columns) {
+                    const std::int64_t g = std::min(end - done, tile.lines);
+                    const std::int64_t lanes = g / kColumnLanes * kColumnLanes;
+                    if (lanes > 0)
+                        column_fft_256(in + c.ioff + done, axis.istride, out + c.ooff + done, axis.ostride, lanes,
+                                       axis.plan->dir, scratch::apart_in_page(buf.get(), in, out));
+                    if (lanes < g)
+                        run_tile<kWideTileLines>(axis, in + c.ioff + done + lanes, out + c.ooff + done + lanes,
+                                                 g - lanes, buf.as<vrek_complex>(), 0);
+                    done += g;
+                    continue;
+                }
                 if (tiles) {
                     const std::int64_t g = std::min(end - done, tile.lines);
                     if (tile.lines > kTileLines)

@@ -6,6 +6,7 @@
 #include "composed_choice.h"
 #include "memory.h"
 #include "nd/axis_engine.h"
+#include "nd/column_fft.h"
 #include "nd/nd_plan.h"
 #include "timing_arrays.h"
 #include "threads.h"
@@ -37,7 +38,10 @@ void destroy(vreknd_plan p) {
 // and then the contiguous one in place: the array then crosses the L2 one
 // time fewer.  256 x 256 took 2 to 3% less time, 256 x 512 and 512 x 256
 // 1 to 3%; 64 x 64 the same; 1024 x 1024, whose columns go through the
-// cache-bypassing tiles, twice as long.
+// cache-bypassing tiles, twice as long.  Columns that the column kernel
+// transforms where they lie keep the usual order: read from the input, in
+// strides no prefetcher follows, they took a fifth longer half of the time,
+// whenever the input had left the caches.
 constexpr std::int64_t kStridedFirstMinBytes = std::int64_t{64} << 10;
 constexpr std::int64_t kStridedFirstMaxBytes = std::int64_t{2} << 20;
 
@@ -49,7 +53,8 @@ std::int64_t bytes_of(const vreknd_plan_struct* p) {
 }
 
 bool strided_first_estimate(const vreknd_plan_struct* p) {
-    return p->npasses == 2 && bytes_of(p) > kStridedFirstMinBytes && bytes_of(p) <= kStridedFirstMaxBytes;
+    return p->npasses == 2 && bytes_of(p) > kStridedFirstMinBytes && bytes_of(p) <= kStridedFirstMaxBytes &&
+           !vrk::nd::have_column_fft(p->passes[1].n);
 }
 
 // MEASURE times the two orders of a two-pass plan out of place and keeps
