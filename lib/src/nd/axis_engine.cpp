@@ -205,10 +205,11 @@ inline void prefetch_row(const vrek_complex* row, std::int64_t g, bool for_write
 // (no rows requested) are copied by the AVX2 forms where the processor has
 // them; lines far apart one row at a time, which measured faster there.
 // The bound is a constant so that the copies' loops over the lines unroll:
-// as a variable, 1024 x 1024 on 8 threads took half as long again.
+// as a variable, 1024 x 1024 on 8 threads took half as long again.  Inlined
+// into each caller: called out of line, 256 x 256 x 256 took 4% longer.
 template <std::int64_t MaxLines>
-void run_tile(const AxisStep& axis, const vrek_complex* in, vrek_complex* out, std::int64_t g, vrek_complex* tile,
-              std::int64_t ahead) {
+[[gnu::always_inline]] inline void run_tile(const AxisStep& axis, const vrek_complex* in, vrek_complex* out,
+                                            std::int64_t g, vrek_complex* tile, std::int64_t ahead) {
     if (g > MaxLines) __builtin_unreachable();
     const std::int64_t n = axis.n, pitch = line_pitch(n);
     const bool vector = ahead == 0 && have_avx2_tiles();
@@ -232,6 +233,18 @@ void run_tile(const AxisStep& axis, const vrek_complex* in, vrek_complex* out, s
             for (std::int64_t b = 0; b < g; ++b) d[b] = tile[b * pitch + k];
         }
     }
+}
+
+// Columns [0, g) of 256 points, g <= kMaxColumns, through the column kernel
+// and the last few through a tile, with a buffer of column_fft_buffer_bytes()
+// + kPageSlack bytes.
+void run_columns(const AxisStep& axis, const vrek_complex* in, vrek_complex* out, std::int64_t g, void* buffer) {
+    const std::int64_t lanes = g / kColumnLanes * kColumnLanes;
+    if (lanes > 0)
+        column_fft_256(in, axis.istride, out, axis.ostride, lanes, axis.plan->dir,
+                       scratch::apart_in_page(buffer, in, out));
+    if (lanes < g)
+        run_tile<kWideTileLines>(axis, in + lanes, out + lanes, g - lanes, static_cast<vrek_complex*>(buffer), 0);
 }
 
 // Contiguous lines of a pass over more than this many bytes, each of 8 to
@@ -297,51 +310,55 @@ void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_
                              : copied ? static_cast<std::size_t>(kCopiedLines * axis.n) * sizeof(vrek_complex)
                                       : 0;
     if (columns)
-        buffer_bytes = std::max(buffer_bytes, static_cast<std::size_t>(column_fft_buffer_bytes()) + scratch::kPageSlack);
-    threads::parallel_for(threads, runs * blocks, 1, min_chunk, [&](std::int64_t b, std::int64_t e, int) {
-        scratch::WorkerScratch buf(nullptr, 0, buffer_bytes);
-        Cursor c(ls, outer);
-        for (std::int64_t item = b; item < e;) {
-            const std::int64_t run = item / blocks, first = item % blocks;
-            const std::int64_t last = std::min(blocks, first + (e - item));
-            c.seek(run);
-            const std::int64_t end = std::min(count, last * unit);
-            for (std::int64_t done = first * unit; done < end;) {
-                if (columns) {
-                    const std::int64_t g = std::min(end - done, tile.lines);
-                    const std::int64_t lanes = g / kColumnLanes * kColumnLanes;
-                    if (lanes > 0)
-                        column_fft_256(in + c.ioff + done, axis.istride, out + c.ooff + done, axis.ostride, lanes,
-                                       axis.plan->dir, scratch::apart_in_page(buf.get(), in, out));
-                    if (lanes < g)
-                        run_tile<kWideTileLines>(axis, in + c.ioff + done + lanes, out + c.ooff + done + lanes,
-                                                 g - lanes, buf.as<vrek_complex>(), 0);
-                    done += g;
-                    continue;
-                }
-                if (tiles) {
-                    const std::int64_t g = std::min(end - done, tile.lines);
-                    if (tile.lines > kTileLines)
-                        run_tile<kWideTileLines>(axis, in + c.ioff + done, out + c.ooff + done, g,
-                                                 buf.as<vrek_complex>(), ahead);
-                    else
-                        run_tile<kTileLines>(axis, in + c.ioff + done, out + c.ooff + done, g, buf.as<vrek_complex>(),
-                                             ahead);
-                    done += g;
-                    continue;
-                }
-                const std::int64_t h = std::min<std::int64_t>(end - done, INT_MAX / kLineBlock * kLineBlock);
-                if (copied) {
-                    run_copied(axis, h, in + c.ioff + done * idist, idist, out + c.ooff + done * odist, os, odist,
-                               buf.as<vrek_complex>());
-                    done += h;
-                    continue;
-                }
-                vrek(axis.plan, static_cast<int>(h), in + c.ioff + done * idist, is, static_cast<int>(idist),
-                     out + c.ooff + done * odist, os, static_cast<int>(odist));
-                done += h;
+        buffer_bytes =
+            std::max(buffer_bytes, static_cast<std::size_t>(column_fft_buffer_bytes()) + scratch::kPageSlack);
+    // Blocks of a run: lines [done, end) of the run at the cursor.
+    auto split = [&](auto&& block) {
+        threads::parallel_for(threads, runs * blocks, 1, min_chunk, [&](std::int64_t b, std::int64_t e, int) {
+            scratch::WorkerScratch buf(nullptr, 0, buffer_bytes);
+            Cursor c(ls, outer);
+            for (std::int64_t item = b; item < e;) {
+                const std::int64_t run = item / blocks, first = item % blocks;
+                const std::int64_t last = std::min(blocks, first + (e - item));
+                c.seek(run);
+                block(c, first * unit, std::min(count, last * unit), buf);
+                item += last - first;
             }
-            item += last - first;
+        });
+    };
+    // The column kernel's blocks apart from the others: in one loop with
+    // them, the others compiled into slower code (1024 x 1024 3% slower).
+    if (columns) {
+        split([&](const Cursor& c, std::int64_t done, std::int64_t end, const scratch::WorkerScratch& buf) {
+            for (; done < end; done += tile.lines)
+                run_columns(axis, in + c.ioff + done, out + c.ooff + done, std::min(end - done, tile.lines),
+                            buf.get());
+        });
+        return;
+    }
+    split([&](const Cursor& c, std::int64_t done, std::int64_t end, const scratch::WorkerScratch& buf) {
+        while (done < end) {
+            if (tiles) {
+                const std::int64_t g = std::min(end - done, tile.lines);
+                if (tile.lines > kTileLines)
+                    run_tile<kWideTileLines>(axis, in + c.ioff + done, out + c.ooff + done, g, buf.as<vrek_complex>(),
+                                             ahead);
+                else
+                    run_tile<kTileLines>(axis, in + c.ioff + done, out + c.ooff + done, g, buf.as<vrek_complex>(),
+                                         ahead);
+                done += g;
+                continue;
+            }
+            const std::int64_t h = std::min<std::int64_t>(end - done, INT_MAX / kLineBlock * kLineBlock);
+            if (copied) {
+                run_copied(axis, h, in + c.ioff + done * idist, idist, out + c.ooff + done * odist, os, odist,
+                           buf.as<vrek_complex>());
+                done += h;
+                continue;
+            }
+            vrek(axis.plan, static_cast<int>(h), in + c.ioff + done * idist, is, static_cast<int>(idist),
+                 out + c.ooff + done * odist, os, static_cast<int>(odist));
+            done += h;
         }
     });
 }
