@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "complex/complex_plan.h"
+#include "nd/column_fft.h"
 #include "nd/tile_copy.h"
 #include "scratch_cache.h"
 #include "threads.h"
@@ -138,7 +139,12 @@ constexpr std::int64_t kCodeletTileBytes = std::int64_t{256} << 10;
 
 bool has_codelet(vrek_plan plan) { return cx::complex_plan_of(plan)->engine->whole != nullptr; }
 
-enum class Tiles { none, for_codelet, far_apart };
+// Columns of 256 points go through no tiles where the column kernel runs
+// (column_fft.h): the column pass of 256 x 256 took a quarter less time, the
+// whole transform a sixth, than through tiles of 32 lines for its codelet,
+// whose copies into and out of the tiles cost more than the transforms.  A
+// last few columns still go through a tile.
+enum class Tiles { none, for_codelet, far_apart, columns };
 
 struct TilePlan {
     Tiles kind = Tiles::none;
@@ -165,6 +171,8 @@ TilePlan tiles_for(const AxisStep& axis, std::int64_t count, std::int64_t idist,
     const std::int64_t bytes = axis.n * static_cast<std::int64_t>(sizeof(vrek_complex));
     if (count >= kTileLines && bytes * stride >= kTileSpanBytes && bytes * kTileLines <= kMaxTileBytes)
         return {Tiles::far_apart, kTileLines};
+    if (count >= kColumnLanes && have_column_fft(axis.n) && !(axis.plan->flags & VREK_NO_BATCHING))
+        return {Tiles::columns, kMaxColumns};
     if (bytes * kTileLines <= kCodeletTileBytes && has_codelet(axis.plan))
         return {Tiles::for_codelet, codelet_tile_lines(bytes, stride * static_cast<std::int64_t>(sizeof(vrek_complex)))};
     return {};
@@ -197,10 +205,11 @@ inline void prefetch_row(const vrek_complex* row, std::int64_t g, bool for_write
 // (no rows requested) are copied by the AVX2 forms where the processor has
 // them; lines far apart one row at a time, which measured faster there.
 // The bound is a constant so that the copies' loops over the lines unroll:
-// as a variable, 1024 x 1024 on 8 threads took half as long again.
+// as a variable, 1024 x 1024 on 8 threads took half as long again.  Inlined
+// into each caller: called out of line, 256 x 256 x 256 took 4% longer.
 template <std::int64_t MaxLines>
-void run_tile(const AxisStep& axis, const vrek_complex* in, vrek_complex* out, std::int64_t g, vrek_complex* tile,
-              std::int64_t ahead) {
+[[gnu::always_inline]] inline void run_tile(const AxisStep& axis, const vrek_complex* in, vrek_complex* out,
+                                            std::int64_t g, vrek_complex* tile, std::int64_t ahead) {
     if (g > MaxLines) __builtin_unreachable();
     const std::int64_t n = axis.n, pitch = line_pitch(n);
     const bool vector = ahead == 0 && have_avx2_tiles();
@@ -224,6 +233,18 @@ void run_tile(const AxisStep& axis, const vrek_complex* in, vrek_complex* out, s
             for (std::int64_t b = 0; b < g; ++b) d[b] = tile[b * pitch + k];
         }
     }
+}
+
+// Columns [0, g) of 256 points, g <= kMaxColumns, through the column kernel
+// and the last few through a tile, with a buffer of column_fft_buffer_bytes()
+// + kPageSlack bytes.
+void run_columns(const AxisStep& axis, const vrek_complex* in, vrek_complex* out, std::int64_t g, void* buffer) {
+    const std::int64_t lanes = g / kColumnLanes * kColumnLanes;
+    if (lanes > 0)
+        column_fft_256(in, axis.istride, out, axis.ostride, lanes, axis.plan->dir,
+                       scratch::apart_in_page(buffer, in, out));
+    if (lanes < g)
+        run_tile<kWideTileLines>(axis, in + lanes, out + lanes, g - lanes, static_cast<vrek_complex*>(buffer), 0);
 }
 
 // Contiguous lines of a pass over more than this many bytes, each of 8 to
@@ -283,41 +304,61 @@ void run_direct(const AxisStep& axis, const LineSet& ls, vrek_complex* in, vrek_
     const std::int64_t per_block = std::min(count, unit);
     const std::int64_t min_chunk = threads::min_chunk_for(static_cast<double>(per_block) * threads::transform_flops(axis.n));
     const bool copied = !tiles && copies_input(axis, runs * count);
-    const std::size_t buffer_bytes = tiles  ? static_cast<std::size_t>(line_pitch(axis.n) * tile.lines) * sizeof(vrek_complex)
-                                   : copied ? static_cast<std::size_t>(kCopiedLines * axis.n) * sizeof(vrek_complex)
-                                            : 0;
-    threads::parallel_for(threads, runs * blocks, 1, min_chunk, [&](std::int64_t b, std::int64_t e, int) {
-        scratch::WorkerScratch buf(nullptr, 0, buffer_bytes);
-        Cursor c(ls, outer);
-        for (std::int64_t item = b; item < e;) {
-            const std::int64_t run = item / blocks, first = item % blocks;
-            const std::int64_t last = std::min(blocks, first + (e - item));
-            c.seek(run);
-            const std::int64_t end = std::min(count, last * unit);
-            for (std::int64_t done = first * unit; done < end;) {
-                if (tiles) {
-                    const std::int64_t g = std::min(end - done, tile.lines);
-                    if (tile.lines > kTileLines)
-                        run_tile<kWideTileLines>(axis, in + c.ioff + done, out + c.ooff + done, g,
-                                                 buf.as<vrek_complex>(), ahead);
-                    else
-                        run_tile<kTileLines>(axis, in + c.ioff + done, out + c.ooff + done, g, buf.as<vrek_complex>(),
-                                             ahead);
-                    done += g;
-                    continue;
-                }
-                const std::int64_t h = std::min<std::int64_t>(end - done, INT_MAX / kLineBlock * kLineBlock);
-                if (copied) {
-                    run_copied(axis, h, in + c.ioff + done * idist, idist, out + c.ooff + done * odist, os, odist,
-                               buf.as<vrek_complex>());
-                    done += h;
-                    continue;
-                }
-                vrek(axis.plan, static_cast<int>(h), in + c.ioff + done * idist, is, static_cast<int>(idist),
-                     out + c.ooff + done * odist, os, static_cast<int>(odist));
-                done += h;
+    const bool columns = tile.kind == Tiles::columns;
+    static_assert(kMaxColumns == kWideTileLines, "a last few columns go through a wide tile");
+    std::size_t buffer_bytes = tiles  ? static_cast<std::size_t>(line_pitch(axis.n) * tile.lines) * sizeof(vrek_complex)
+                             : copied ? static_cast<std::size_t>(kCopiedLines * axis.n) * sizeof(vrek_complex)
+                                      : 0;
+    if (columns)
+        buffer_bytes =
+            std::max(buffer_bytes, static_cast<std::size_t>(column_fft_buffer_bytes()) + scratch::kPageSlack);
+    // Blocks of a run: lines [done, end) of the run at the cursor.
+    auto split = [&](auto&& block) {
+        threads::parallel_for(threads, runs * blocks, 1, min_chunk, [&](std::int64_t b, std::int64_t e, int) {
+            scratch::WorkerScratch buf(nullptr, 0, buffer_bytes);
+            Cursor c(ls, outer);
+            for (std::int64_t item = b; item < e;) {
+                const std::int64_t run = item / blocks, first = item % blocks;
+                const std::int64_t last = std::min(blocks, first + (e - item));
+                c.seek(run);
+                block(c, first * unit, std::min(count, last * unit), buf);
+                item += last - first;
             }
-            item += last - first;
+        });
+    };
+    // The column kernel's blocks apart from the others: in one loop with
+    // them, the others compiled into slower code (1024 x 1024 3% slower).
+    if (columns) {
+        split([&](const Cursor& c, std::int64_t done, std::int64_t end, const scratch::WorkerScratch& buf) {
+            for (; done < end; done += tile.lines)
+                run_columns(axis, in + c.ioff + done, out + c.ooff + done, std::min(end - done, tile.lines),
+                            buf.get());
+        });
+        return;
+    }
+    split([&](const Cursor& c, std::int64_t done, std::int64_t end, const scratch::WorkerScratch& buf) {
+        while (done < end) {
+            if (tiles) {
+                const std::int64_t g = std::min(end - done, tile.lines);
+                if (tile.lines > kTileLines)
+                    run_tile<kWideTileLines>(axis, in + c.ioff + done, out + c.ooff + done, g, buf.as<vrek_complex>(),
+                                             ahead);
+                else
+                    run_tile<kTileLines>(axis, in + c.ioff + done, out + c.ooff + done, g, buf.as<vrek_complex>(),
+                                         ahead);
+                done += g;
+                continue;
+            }
+            const std::int64_t h = std::min<std::int64_t>(end - done, INT_MAX / kLineBlock * kLineBlock);
+            if (copied) {
+                run_copied(axis, h, in + c.ioff + done * idist, idist, out + c.ooff + done * odist, os, odist,
+                           buf.as<vrek_complex>());
+                done += h;
+                continue;
+            }
+            vrek(axis.plan, static_cast<int>(h), in + c.ioff + done * idist, is, static_cast<int>(idist),
+                 out + c.ooff + done * odist, os, static_cast<int>(odist));
+            done += h;
         }
     });
 }

@@ -3,7 +3,9 @@
 // one-dimensional plan as they lie, many per call (contiguous lines of 8 to
 // 16 KB in a pass beyond the cache are copied into it a few at a time
 // first), or, for neighbouring columns far apart in memory or served by a
-// codelet, through tiles that hold each line contiguously; lines it cannot
+// codelet, through tiles that hold each line contiguously (columns of 256
+// points, where the processor has AVX-512, through a kernel that
+// transforms them where they lie instead); lines it cannot
 // address (strides beyond int), and every strided line under
 // kForceBuffered, are gathered a group at a time into aligned scratch and
 // scattered back.  The complex and the real multi-dimensional plans are

@@ -41,16 +41,16 @@ LineSet lines_of(const vreknd_plan_struct* p, int k, int npasses, std::int64_t h
     return ls;
 }
 
-// Pass k of a call: the first reads the input, the later ones the output.
+// Pass k of a call: the one that runs first reads the input, the later
+// ones the output.
 struct PassView {
     LineSet lines;
     AxisStep axis;
     vrek_complex* src;
 };
 
-PassView view_of(const vreknd_plan_struct* p, int k, int npasses, const Layout& L) {
+PassView view_of(const vreknd_plan_struct* p, int k, int npasses, const Layout& L, bool first) {
     const vrk::nd::NdPass& pass = p->passes[k];
-    const bool first = k == 0;
     const std::int64_t is = first ? L.istride : L.ostride;
     return PassView{lines_of(p, k, npasses, L.howmany, is, first ? L.idist : L.odist, L.ostride, L.odist),
                     AxisStep{p->plans[pass.plan], pass.n, checked_mul(pass.row_stride, is),
@@ -62,15 +62,18 @@ unsigned engine_options(const vreknd_plan_struct* p) {
     return (p->flags & VREK_FORCE_BUFFERED) ? vrk::nd::kForceBuffered : 0u;
 }
 
-void run_passes(const vreknd_plan_struct* p, int first, int end, int npasses, const Layout& L, int threads) {
+// Pass k over the lines of passes [0, npasses); `first`: it reads the input.
+void run_pass(const vreknd_plan_struct* p, int k, int npasses, const Layout& L, bool first, int threads) {
     // Groups of gathered lines: the plan's own when it owns scratch, else
     // sized for this call's lines (interleaved batches bring more lines).
     const vrk::nd::AxisScratch own{p->scratch, p->scratch_elems};
-    for (int k = first; k < end; ++k) {
-        const PassView v = view_of(p, k, npasses, L);
-        const std::int64_t group = p->scratch ? p->passes[k].group : vrk::nd::group_size(v.axis.n, v.lines.lines());
-        vrk::nd::run_axis(v.axis, v.lines, v.src, L.out, own, group, engine_options(p), threads);
-    }
+    const PassView v = view_of(p, k, npasses, L, first);
+    const std::int64_t group = p->scratch ? p->passes[k].group : vrk::nd::group_size(v.axis.n, v.lines.lines());
+    vrk::nd::run_axis(v.axis, v.lines, v.src, L.out, own, group, engine_options(p), threads);
+}
+
+void run_passes(const vreknd_plan_struct* p, int first, int end, int npasses, const Layout& L, int threads) {
+    for (int k = first; k < end; ++k) run_pass(p, k, npasses, L, k == 0, threads);
 }
 
 // Sub-arrays of the innermost axes up to this size are transformed along all
@@ -118,6 +121,17 @@ void run_blocked(const vreknd_plan_struct* p, int k, const Layout& L) {
     });
 }
 
+// The two passes of a plan that runs its strided pass first: unit strides,
+// out of place.
+bool runs_strided_first(const vreknd_plan_struct* p, const Layout& L) {
+    return p->strided_first && p->npasses == 2 && L.in != L.out && L.istride == 1 && L.ostride == 1;
+}
+
+void run_strided_first(const vreknd_plan_struct* p, const Layout& L) {
+    run_pass(p, 1, 2, L, true, p->threads);
+    run_pass(p, 0, 2, L, false, p->threads);
+}
+
 void execute(const vreknd_plan_struct* p, const Layout& L) {
     if (p->npasses == 0) {
         if (L.in != L.out) {
@@ -125,6 +139,10 @@ void execute(const vreknd_plan_struct* p, const Layout& L) {
             ls.add(L.howmany, L.idist, L.odist);
             vrk::nd::copy_points(ls, L.in, L.out);
         }
+        return;
+    }
+    if (runs_strided_first(p, L)) {
+        run_strided_first(p, L);
         return;
     }
     const int k = blocked_passes(p, L);

@@ -6,6 +6,7 @@
 #include "composed_choice.h"
 #include "memory.h"
 #include "nd/axis_engine.h"
+#include "nd/column_fft.h"
 #include "nd/nd_plan.h"
 #include "timing_arrays.h"
 #include "threads.h"
@@ -30,6 +31,48 @@ void destroy(vreknd_plan p) {
     for (int k = 0; k < p->nplans; ++k) vrek_destroy_plan(p->plans[k]);
     vrek_free(p->scratch);
     vrk::destroy_object(p);
+}
+
+// Two-pass arrays of 64 KB to 2 MB, around the size of a core's L2, run
+// their strided pass first, from the input through tiles into the output,
+// and then the contiguous one in place: the array then crosses the L2 one
+// time fewer.  256 x 256 took 2 to 3% less time, 256 x 512 and 512 x 256
+// 1 to 3%; 64 x 64 the same; 1024 x 1024, whose columns go through the
+// cache-bypassing tiles, twice as long.  Columns that the column kernel
+// transforms where they lie keep the usual order: read from the input, in
+// strides no prefetcher follows, they took a fifth longer half of the time,
+// whenever the input had left the caches.
+constexpr std::int64_t kStridedFirstMinBytes = std::int64_t{64} << 10;
+constexpr std::int64_t kStridedFirstMaxBytes = std::int64_t{2} << 20;
+
+// MEASURE times both orders up to this size.
+constexpr std::int64_t kMeasuredOrderMaxBytes = std::int64_t{8} << 20;
+
+std::int64_t bytes_of(const vreknd_plan_struct* p) {
+    return p->total * static_cast<std::int64_t>(sizeof(vrek_complex));
+}
+
+bool strided_first_estimate(const vreknd_plan_struct* p) {
+    return p->npasses == 2 && bytes_of(p) > kStridedFirstMinBytes && bytes_of(p) <= kStridedFirstMaxBytes &&
+           !vrk::nd::have_column_fft(p->passes[1].n);
+}
+
+// MEASURE times the two orders of a two-pass plan out of place and keeps
+// the faster, ESTIMATE's order on a near tie.
+void measure_pass_order(vreknd_plan p, const Arrays& arrays) {
+    const bool in_place = (p->flags & VREK_IN_PLACE) || (arrays.given && (!arrays.out || arrays.out == arrays.in));
+    if (p->npasses != 2 || bytes_of(p) > kMeasuredOrderMaxBytes || in_place) return;
+    vrk::TimingArrays w(p->total, arrays.in, arrays.istride, arrays.out, arrays.ostride);
+    const bool estimated = p->strided_first;
+    auto runs = [&](int i, int reps) {
+        p->strided_first = i == 0 ? estimated : !estimated;
+        for (int r = 0; r < reps; ++r) vreknd(p, 1, w.in, w.istride, 0, w.out, w.ostride, 0);
+    };
+    vrk::TimingBudget budget;
+    budget.runs = vrk::kComposedRuns;
+    budget.long_min_rounds = 1;
+    const int kept = vrk::fastest_alternative(2, runs, 0, budget);
+    p->strided_first = kept == 0 ? estimated : !estimated;
 }
 
 vrek_plan make_sub_plan(std::int64_t n, std::int64_t row_stride, int dir, int flags, const Arrays& arrays) {
@@ -63,6 +106,7 @@ vreknd_plan create(int rank, const int* n, int dir, int flags, const Arrays& arr
     p->total = total;
     p->nplans = 0;
     p->npasses = 0;
+    p->strided_first = false;
     p->scratch = nullptr;
     p->scratch_elems = 0;
     for (int k = 0; k < rank; ++k) p->dims[k] = n[k];
@@ -93,6 +137,8 @@ vreknd_plan create(int rank, const int* n, int dir, int flags, const Arrays& arr
         row_stride *= len;
     }
 
+    p->strided_first = strided_first_estimate(p);
+
     // Only forced buffering gathers routinely; the rare other gathers, every
     // gather of a thread-safe plan and those of threads beyond the first use
     // per-thread scratch.
@@ -121,13 +167,18 @@ vreknd_plan create_measured(int rank, const int* n, int dir, int flags, const Ar
     vreknd_plan estimated = create(rank, n, dir, flags & ~(VREK_MEASURE | VREK_USE_WISDOM), arrays);
     if (estimated && same_sub_plans(measured, estimated)) {
         destroy(estimated);
+        measure_pass_order(measured, arrays);
         return measured;
     }
-    vrk::TimingArrays w(measured->total, arrays.in, arrays.istride, arrays.out, arrays.ostride);
-    auto run = [&](vreknd_plan p) { vreknd(p, 1, w.in, w.istride, 0, w.out, w.ostride, 0); };
-    vreknd_plan kept = vrk::keep_faster(measured, estimated, run, destroy);
+    vreknd_plan kept = measured;
+    {
+        vrk::TimingArrays w(measured->total, arrays.in, arrays.istride, arrays.out, arrays.ostride);
+        auto run = [&](vreknd_plan p) { vreknd(p, 1, w.in, w.istride, 0, w.out, w.ostride, 0); };
+        kept = vrk::keep_faster(measured, estimated, run, destroy);
+    }
     if (kept != measured && (flags & VREK_USE_WISDOM))
         for (int k = 0; k < kept->nplans; ++k) vrk::cx::remember_complex_plan(kept->plans[k], flags & kSubPlanFlags);
+    measure_pass_order(kept, arrays);
     return kept;
 }
 
@@ -203,6 +254,9 @@ void vreknd_print_plan(vreknd_plan plan) {
     for (int k = 0; k < plan->npasses; ++k)
         std::printf("%s axis %d (n = %lld)", k ? "," : "", plan->passes[k].axis,
                     static_cast<long long>(plan->passes[k].n));
+    if (plan->strided_first)
+        std::printf("\n  out of place: axis %d first, from the input into the output, then axis %d in place",
+                    plan->passes[1].axis, plan->passes[0].axis);
     std::int64_t group = 1;
     for (int k = 0; k < plan->npasses; ++k)
         if (plan->passes[k].group > group) group = plan->passes[k].group;

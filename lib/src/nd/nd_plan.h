@@ -33,6 +33,9 @@ struct vreknd_plan_struct {
     vrek_plan plans[vrk::nd::kMaxRank];  // distinct lengths > 1
     int npasses;                          // axes of length > 1, transformed last axis first
     vrk::nd::NdPass passes[vrk::nd::kMaxRank];
+    // Two passes out of place: the last (strided) one first, from the input
+    // into the output, then the first in place on the output.
+    bool strided_first;
 
     vrek_complex* scratch;  // owned (worker 0's), or null: gathers then use per-thread scratch
     std::int64_t scratch_elems;

@@ -237,28 +237,35 @@ double max_difference(const std::vector<vrek_complex>& a, const std::vector<vrek
     return worst / scale;
 }
 
-// Columns far apart in memory go through contiguous tiles; the gathered
-// path (forced buffering) computes the same transform another way.  The
-// cases: columns in place after the rows (out of place and in place), and
-// interleaved transforms read from the input straight into tiles and
-// written to another array or back; each has a last tile narrower than the
-// others.
+// Columns far apart in memory go through contiguous tiles, and columns of
+// 256 points through the column kernel where the processor has it; the
+// gathered path (forced buffering) computes the same transform another way.
+// The cases: columns in place after the rows (out of place and in place),
+// and interleaved transforms read from the input straight into tiles or the
+// kernel and written to another array or back; each has a last tile
+// narrower than the others, or a few columns left over from the kernel's
+// blocks of four, and the kernel runs in both directions.
 TEST(NdLayouts, TiledColumnsAgreeWithGatheredColumns) {
     struct Case {
         std::vector<int> dims;
         int howmany;
         bool in_place;
+        int dir;
     };
-    const Case cases[] = {{{1024, 520}, 1, false}, {{1024, 520}, 1, true}, {{1024}, 525, false}, {{1024}, 530, true}};
+    const Case cases[] = {{{1024, 520}, 1, false, VREK_FORWARD}, {{1024, 520}, 1, true, VREK_FORWARD},
+                          {{1024}, 525, false, VREK_FORWARD},    {{1024}, 530, true, VREK_FORWARD},
+                          {{256, 256}, 1, false, VREK_BACKWARD}, {{256, 37}, 1, true, VREK_FORWARD},
+                          {{256}, 70, false, VREK_FORWARD},      {{256}, 45, true, VREK_BACKWARD}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(ndtest::name_of(c.dims) + " x" + std::to_string(c.howmany) + (c.in_place ? " in place" : ""));
+        SCOPED_TRACE(ndtest::name_of(c.dims) + " x" + std::to_string(c.howmany) + (c.in_place ? " in place" : "") +
+                     " dir " + std::to_string(c.dir));
         const int rank = static_cast<int>(c.dims.size());
         const std::int64_t n = ndtest::points(c.dims) * c.howmany;
         const auto x = ndtest::random_vector(n, 23u);
         std::vector<vrek_complex> in = x, tiled(n), gathered(n);
         const int flags = c.in_place ? VREK_IN_PLACE : VREK_ESTIMATE;
-        vreknd_plan a = vreknd_create_plan(rank, c.dims.data(), VREK_FORWARD, flags);
-        vreknd_plan b = vreknd_create_plan(rank, c.dims.data(), VREK_FORWARD, flags | VREK_FORCE_BUFFERED);
+        vreknd_plan a = vreknd_create_plan(rank, c.dims.data(), c.dir, flags);
+        vreknd_plan b = vreknd_create_plan(rank, c.dims.data(), c.dir, flags | VREK_FORCE_BUFFERED);
         for (auto [plan, result] : {std::pair{a, &tiled}, std::pair{b, &gathered}}) {
             if (c.in_place) {
                 *result = x;
@@ -280,11 +287,13 @@ TEST(NdLayouts, TiledColumnsAgreeWithGatheredColumns) {
 // plane here) at a time, and 2-D arrays of rows of 8 to 16 KB over more
 // than 8 MB copy their rows into the cache before transforming them; the
 // columns of 16 x 300, a codelet's lines 4 KB and more apart, go through
-// tiles of 32 lines, the last one partial.  The strided copy runs each axis
-// over the whole array where the lines lie.  Out of place the input stays
-// as it was.
+// tiles of 32 lines, the last one partial; out of place, 16 x 300 runs its
+// columns first, from the input through the tiles into the output, and then
+// its rows in place, and so does 256 x 256 where the column kernel does not
+// run.  The strided copy runs each axis over the whole array where the lines
+// lie.  Out of place the input stays as it was.
 TEST(NdLayouts, UnitStridePathsAgreeWithAxisByAxis) {
-    const std::vector<int> shapes[] = {{20, 64, 60}, {1024, 520}, {600, 1000}, {16, 300}};
+    const std::vector<int> shapes[] = {{20, 64, 60}, {1024, 520}, {600, 1000}, {16, 300}, {256, 256}};
     for (const std::vector<int>& dims : shapes) {
         const std::int64_t n = ndtest::points(dims);
         const int rank = static_cast<int>(dims.size());
