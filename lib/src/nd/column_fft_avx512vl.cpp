@@ -2,8 +2,9 @@
 // the 16-point transforms over m, multiplies by the twiddles and leaves the
 // result in the buffer; the second takes the 16-point transforms over j and
 // writes rows k + 16 k2.  Complex values stay interleaved: the lanes of a
-// register are four columns at one row, so that each twiddle is one
-// broadcast for all of them.
+// register are four columns at one row (the packed values of the 512-bit
+// kernels, Z4), so that each twiddle is one broadcast for all of them, and
+// the 16-point transforms are the library's radix-16 butterfly.
 //
 // Rows 4 KB apart share their first-level cache sets, and four columns are
 // one cache line per row: written one block of four columns at a time, the
@@ -13,137 +14,83 @@
 // together, one line to each of eight sets.
 #include "nd/column_fft.h"
 
-// Compiled with the AVX-512 flags by the build; without them, the fallback below.
-#if defined(__AVX512F__) && defined(__AVX512DQ__) && !defined(VREK_PORTABLE_KERNELS)
-#include <immintrin.h>
+// Compiled with the AVX-512 flags by the build, as the wide kernels are;
+// without them, the fallback below.
+#define VREK_WIDE_KERNELS 1
+#include "complex/kernel_build.h"
 
+#if defined(VREK_PACKED_QUADS)
+#define VREK_ISA VREK_KERNEL_ISA
+#include "complex/butterflies.h"
 #include "complex/kernel_table.h"
+#include "complex/packed_avx512.h"
 #include "complex/roots.h"
 
 namespace vrk::nd {
 
 namespace {
 
-using V = __m512d;
+using cx::Z4;
 
 constexpr int kLen = 256;
 constexpr int kRadix = 16;
 constexpr int kMaxBlocks = static_cast<int>(kMaxColumns / kColumnLanes);
-constexpr int kDoublesPerBlock = 2 * static_cast<int>(kColumnLanes);
 
-// (re, im) of exp(sign 2 pi i k / n), sign -1 forward.
-struct Roots {
-    double w16[kRadix][2];            // [k]: k / 16
-    double w256[kRadix][kRadix][2];  // [j][k]: j k / 256
+// [j][k]: exp(+2 pi i j k / 256); the backward transform multiplies by
+// them, the forward one by their conjugates.
+struct Twiddles {
+    cx::C w[kRadix][kRadix];
 };
 
-struct Tables {
-    Roots dir[2];  // forward, backward
-};
-
-void put(double (&w)[2], long long k, long long n, long long sign) {
-    const cx::C r = cx::unit_root(((sign * k) % n + n) % n, n);
-    w[0] = r.r;
-    w[1] = r.i;
-}
-
-Tables make_tables() {
-    Tables t;
-    for (int d = 0; d < 2; ++d) {
-        const long long sign = d == 0 ? -1 : 1;
-        for (int k = 0; k < kRadix; ++k) put(t.dir[d].w16[k], k, kRadix, sign);
+const Twiddles& twiddles() {
+    static const Twiddles t = [] {
+        Twiddles m;
         for (int j = 0; j < kRadix; ++j)
-            for (int k = 0; k < kRadix; ++k) put(t.dir[d].w256[j][k], j * k, kLen, sign);
-    }
+            for (int k = 0; k < kRadix; ++k) m.w[j][k] = cx::unit_root(j * k, kLen);
+        return m;
+    }();
     return t;
 }
 
-const Roots& roots(bool forward) {
-    static const Tables t = make_tables();
-    return t.dir[forward ? 0 : 1];
+template <int Dir>
+VREK_ALWAYS_INLINE void dft16(Z4* x) {
+    cx::Bfly16{}.template operator()<Dir>(x);
 }
 
-[[gnu::always_inline]] inline V times(V x, const double (&w)[2]) {
-    const V swapped = _mm512_shuffle_pd(x, x, 0x55);
-    return _mm512_fmaddsub_pd(x, _mm512_set1_pd(w[0]), _mm512_mul_pd(swapped, _mm512_set1_pd(w[1])));
-}
-
-// x times -i (forward) or +i (backward).
-template <bool Fwd>
-[[gnu::always_inline]] inline V quarter(V x) {
-    const V swapped = _mm512_shuffle_pd(x, x, 0x55);
-    const V sign = Fwd ? _mm512_set_pd(-0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0)
-                       : _mm512_set_pd(0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0);
-    return _mm512_xor_pd(swapped, sign);
-}
-
-template <bool Fwd>
-[[gnu::always_inline]] inline void dft4(V& a0, V& a1, V& a2, V& a3) {
-    const V s0 = _mm512_add_pd(a0, a2), d0 = _mm512_sub_pd(a0, a2);
-    const V s1 = _mm512_add_pd(a1, a3), d1 = quarter<Fwd>(_mm512_sub_pd(a1, a3));
-    a0 = _mm512_add_pd(s0, s1);
-    a2 = _mm512_sub_pd(s0, s1);
-    a1 = _mm512_add_pd(d0, d1);
-    a3 = _mm512_sub_pd(d0, d1);
-}
-
-// Where dft16 leaves output k.
-constexpr int at(int k) { return 4 * (k % 4) + k / 4; }
-
-// 16 points in place as 4 x 4 (n = 4 n1 + n2, k = k1 + 4 k2); output k
-// ends in x[at(k)].  The loops unroll so that x stays in registers.
-template <bool Fwd>
-[[gnu::always_inline]] inline void dft16(V (&x)[kRadix], const Roots& w) {
-#pragma GCC unroll 4
-    for (int n2 = 0; n2 < 4; ++n2) dft4<Fwd>(x[n2], x[4 + n2], x[8 + n2], x[12 + n2]);
-#pragma GCC unroll 4
-    for (int n2 = 1; n2 < 4; ++n2)
-#pragma GCC unroll 4
-        for (int k1 = 1; k1 < 4; ++k1) {
-            V& v = x[n2 + 4 * k1];
-            v = n2 * k1 == 4 ? quarter<Fwd>(v) : times(v, w.w16[n2 * k1]);
-        }
-#pragma GCC unroll 4
-    for (int k1 = 0; k1 < 4; ++k1) dft4<Fwd>(x[4 * k1], x[4 * k1 + 1], x[4 * k1 + 2], x[4 * k1 + 3]);
-}
-
-// First pass of one block of four columns into buf (256 registers' worth,
-// row k j at k * 16 + j).
-template <bool Fwd>
-void first_pass(const double* in, std::int64_t is, double* buf, const Roots& w) {
-    V x[kRadix];
+// First pass of one block of four columns into buf (row k j at k * 16 + j).
+template <int Dir>
+void first_pass(const cx::C* in, std::int64_t is, Z4* buf, const Twiddles& t) {
+    Z4 x[kRadix];
     for (int j = 0; j < kRadix; ++j) {
 #pragma GCC unroll 16
-        for (int m = 0; m < kRadix; ++m) x[m] = _mm512_loadu_pd(in + (j + kRadix * m) * is);
-        dft16<Fwd>(x, w);
-        _mm512_store_pd(buf + j * kDoublesPerBlock, x[0]);
+        for (int m = 0; m < kRadix; ++m) x[m] = cx::load_packed<Z4>(in + (j + kRadix * m) * is);
+        dft16<Dir>(x);
+        buf[j] = x[0];
 #pragma GCC unroll 16
-        for (int k = 1; k < kRadix; ++k)
-            _mm512_store_pd(buf + (k * kRadix + j) * kDoublesPerBlock, times(x[at(k)], w.w256[j][k]));
+        for (int k = 1; k < kRadix; ++k) buf[k * kRadix + j] = cx::twiddle<Dir>(x[k], t.w[j][k]);
     }
 }
 
 // Blocks [0, blocks) of four columns; in and out advance by a block in
-// steps of kDoublesPerBlock doubles, is and os are in doubles.
-template <bool Fwd>
-void run_blocks(const double* in, std::int64_t is, double* out, std::int64_t os, int blocks, double* buf,
-                const Roots& w) {
-    constexpr int kBlockDoubles = kLen * kDoublesPerBlock;
-    for (int b = 0; b < blocks; ++b) first_pass<Fwd>(in + b * kDoublesPerBlock, is, buf + b * kBlockDoubles, w);
-    alignas(64) V stage[kRadix][kMaxBlocks];
-    V x[kRadix];
+// steps of four values.
+template <int Dir>
+void run_blocks(const cx::C* in, std::int64_t is, cx::C* out, std::int64_t os, int blocks, Z4* buf,
+                const Twiddles& t) {
+    for (int b = 0; b < blocks; ++b) first_pass<Dir>(in + b * kColumnLanes, is, buf + b * kLen, t);
+    Z4 stage[kRadix][kMaxBlocks];
+    Z4 x[kRadix];
     for (int k = 0; k < kRadix; ++k) {
         for (int b = 0; b < blocks; ++b) {
-            const double* src = buf + b * kBlockDoubles + k * kRadix * kDoublesPerBlock;
+            const Z4* src = buf + b * kLen + k * kRadix;
 #pragma GCC unroll 16
-            for (int j = 0; j < kRadix; ++j) x[j] = _mm512_load_pd(src + j * kDoublesPerBlock);
-            dft16<Fwd>(x, w);
+            for (int j = 0; j < kRadix; ++j) x[j] = src[j];
+            dft16<Dir>(x);
 #pragma GCC unroll 16
-            for (int k2 = 0; k2 < kRadix; ++k2) stage[k2][b] = x[at(k2)];
+            for (int k2 = 0; k2 < kRadix; ++k2) stage[k2][b] = x[k2];
         }
         for (int k2 = 0; k2 < kRadix; ++k2) {
-            double* row = out + (k + kRadix * k2) * os;
-            for (int b = 0; b < blocks; ++b) _mm512_storeu_pd(row + b * kDoublesPerBlock, stage[k2][b]);
+            cx::C* row = out + (k + kRadix * k2) * os;
+            for (int b = 0; b < blocks; ++b) cx::store_packed(row + b * kColumnLanes, stage[k2][b]);
         }
     }
 }
@@ -156,16 +103,15 @@ std::int64_t column_fft_buffer_bytes() { return kMaxColumns * kLen * static_cast
 
 void column_fft_256(const vrek_complex* in, std::int64_t is, vrek_complex* out, std::int64_t os, std::int64_t count,
                     int dir, void* buffer) {
-    const bool fwd = dir == VREK_FORWARD;
-    const Roots& w = roots(fwd);
+    const Twiddles& t = twiddles();
     const int blocks = static_cast<int>(count / kColumnLanes);
-    const double* src = reinterpret_cast<const double*>(in);
-    double* dst = reinterpret_cast<double*>(out);
-    double* buf = static_cast<double*>(buffer);
-    if (fwd)
-        run_blocks<true>(src, 2 * is, dst, 2 * os, blocks, buf, w);
+    const auto* src = reinterpret_cast<const cx::C*>(in);
+    auto* dst = reinterpret_cast<cx::C*>(out);
+    auto* buf = static_cast<Z4*>(buffer);
+    if (dir == VREK_FORWARD)
+        run_blocks<VREK_FORWARD>(src, is, dst, os, blocks, buf, t);
     else
-        run_blocks<false>(src, 2 * is, dst, 2 * os, blocks, buf, w);
+        run_blocks<VREK_BACKWARD>(src, is, dst, os, blocks, buf, t);
 }
 
 }  // namespace vrk::nd
