@@ -1,6 +1,9 @@
 // vrek itself: MEASURE and ESTIMATE plans, out of place, each timed, with
 // planning time; batches also time single calls of the same plan, one per
-// transform of the batch.
+// transform of the batch.  Within a placement both plans run on the same
+// arrays, so that their ratio compares plans, not where arrays lie (each
+// plan on arrays of its own moved the ratio of two identical plans by up
+// to 7%).
 #include <vrek/rvrek.h>
 #include <vrek/vrek.h>
 
@@ -40,14 +43,30 @@ std::size_t real_nd_out_doubles(const Case& c) {
     return static_cast<std::size_t>(rows) * (c.dims.back() / 2 + 1) * 2;
 }
 
+// A case's input and output, kept alive by `keep`, which every loop on them copies.
+struct Arrays {
+    Keep keep;
+    double* in = nullptr;
+    double* out = nullptr;
+};
+
+Arrays arrays_for(const Case& c) {
+    Arrays a;
+    const std::size_t points = static_cast<std::size_t>(c.points()) * static_cast<std::size_t>(c.howmany);
+    const std::size_t in_doubles = c.real ? points : 2 * points;
+    const std::size_t out_doubles = !c.real ? 2 * points : c.dims.size() == 1 ? points : real_nd_out_doubles(c);
+    a.in = keep_doubles(in_doubles, a.keep);
+    a.out = keep_doubles(out_doubles, a.keep);
+    return a;
+}
+
 // A batch case gives two loops over one plan: the batch call, then single
 // calls of the same plan.
-VrekTimings complex_1d(const Case& c, int flags, int repeats, double* plan_seconds) {
-    Keep keep;
+VrekTimings complex_1d(const Case& c, const Arrays& a, int flags, int repeats, double* plan_seconds) {
+    Keep keep = a.keep;
+    double *in = a.in, *out = a.out;
     const int n = c.dims[0], howmany = c.howmany;
     const std::size_t count = static_cast<std::size_t>(n) * howmany * 2;
-    double* in = keep_doubles(count, keep);
-    double* out = keep_doubles(count, keep);
     auto* ci = reinterpret_cast<vrek_complex*>(in);
     auto* co = reinterpret_cast<vrek_complex*>(out);
     vrek_plan p = planned(
@@ -67,11 +86,10 @@ VrekTimings complex_1d(const Case& c, int flags, int repeats, double* plan_secon
     return t;
 }
 
-VrekTimings real_1d(const Case& c, int flags, int repeats, double* plan_seconds) {
-    Keep keep;
+VrekTimings real_1d(const Case& c, const Arrays& a, int flags, int repeats, double* plan_seconds) {
+    Keep keep = a.keep;
+    double *in = a.in, *out = a.out;
     const int n = c.dims[0];
-    double* in = keep_doubles(n, keep);
-    double* out = keep_doubles(n, keep);
     rvrek_plan p = planned(
         repeats, plan_seconds, [&] { return rvrek_create_plan_specific(n, kForward, flags, in, 1, out, 1); },
         rvrek_destroy_plan);
@@ -85,11 +103,10 @@ VrekTimings real_1d(const Case& c, int flags, int repeats, double* plan_seconds)
     return one(make_loop(std::move(keep), call, checked(c, in, call, 1, half_complex)));
 }
 
-VrekTimings complex_nd(const Case& c, int flags, int repeats, double* plan_seconds) {
-    Keep keep;
+VrekTimings complex_nd(const Case& c, const Arrays& a, int flags, int repeats, double* plan_seconds) {
+    Keep keep = a.keep;
+    double *in = a.in, *out = a.out;
     const std::size_t count = static_cast<std::size_t>(c.points()) * 2;
-    double* in = keep_doubles(count, keep);
-    double* out = keep_doubles(count, keep);
     auto* ci = reinterpret_cast<vrek_complex*>(in);
     auto* co = reinterpret_cast<vrek_complex*>(out);
     const int rank = static_cast<int>(c.dims.size());
@@ -103,11 +120,10 @@ VrekTimings complex_nd(const Case& c, int flags, int repeats, double* plan_secon
     return one(make_loop(std::move(keep), call, checked(c, in, call, 1, interleaved(out, 0))));
 }
 
-VrekTimings real_nd(const Case& c, int flags, int repeats, double* plan_seconds) {
-    Keep keep;
+VrekTimings real_nd(const Case& c, const Arrays& a, int flags, int repeats, double* plan_seconds) {
+    Keep keep = a.keep;
+    double *in = a.in, *out = a.out;
     const std::size_t count = static_cast<std::size_t>(c.points());
-    double* in = keep_doubles(count, keep);
-    double* out = keep_doubles(real_nd_out_doubles(c), keep);
     const int rank = static_cast<int>(c.dims.size());
     rvreknd_plan p = planned(
         repeats, plan_seconds,
@@ -120,15 +136,23 @@ VrekTimings real_nd(const Case& c, int flags, int repeats, double* plan_seconds)
     return one(make_loop(std::move(keep), call, checked(c, in, call, 1, interleaved(out, 0))));
 }
 
+VrekTimings timings_on(const Case& c, const Arrays& a, bool measure, int repeats, double* plan_seconds) {
+    const int flags = (measure ? VREK_MEASURE : VREK_ESTIMATE) | VREK_OUT_OF_PLACE;
+    if (c.dims.size() == 1)
+        return c.real ? real_1d(c, a, flags, repeats, plan_seconds) : complex_1d(c, a, flags, repeats, plan_seconds);
+    return c.real ? real_nd(c, a, flags, repeats, plan_seconds) : complex_nd(c, a, flags, repeats, plan_seconds);
+}
+
 class VrekPeer final : public Peer {
 public:
     explicit VrekPeer(int plan_repeats) : plan_repeats_(plan_repeats) {}
     std::string name() const override { return "vrek"; }
     std::string version() const override { return vrek_version; }
     void add(const Case& c, std::vector<Entry>& out, std::vector<Skip>&) override {
+        const Arrays arrays = arrays_for(c);
         for (bool measure : {true, false}) {
             double plan_seconds = 0;
-            VrekTimings t = make_vrek_timings(c, measure, plan_repeats_, &plan_seconds);
+            VrekTimings t = timings_on(c, arrays, measure, plan_repeats_, &plan_seconds);
             for (size_t k = 0; k < t.size(); ++k) {
                 const bool single = k > 0;
                 Entry e;
@@ -149,10 +173,7 @@ private:
 }  // namespace
 
 VrekTimings make_vrek_timings(const Case& c, bool measure, int repeats, double* plan_seconds) {
-    const int flags = (measure ? VREK_MEASURE : VREK_ESTIMATE) | VREK_OUT_OF_PLACE;
-    if (c.dims.size() == 1)
-        return c.real ? real_1d(c, flags, repeats, plan_seconds) : complex_1d(c, flags, repeats, plan_seconds);
-    return c.real ? real_nd(c, flags, repeats, plan_seconds) : complex_nd(c, flags, repeats, plan_seconds);
+    return timings_on(c, arrays_for(c), measure, repeats, plan_seconds);
 }
 
 std::unique_ptr<Peer> make_vrek_peer(int plan_repeats) { return std::make_unique<VrekPeer>(plan_repeats); }

@@ -34,6 +34,7 @@ public:
     explicit Rotation(std::vector<std::unique_ptr<Timed>> parts) : parts_(std::move(parts)) {}
     double run(long reps) override;
     void warm_up() override;
+    void prime() override { parts_[next_]->prime(); }
     void restart() override { next_ = 0; }
     double check() override;  // the largest error, or -1 where none checks
 

@@ -29,8 +29,16 @@ void measure_interleaved(std::vector<Entry>& entries, const Protocol& p) {
         calibrate(e, p);
         e.timed->restart();
     }
+    // The first entry of a round runs after a switch of placement, and
+    // read 6% slower than the same plan sampled second; one untimed call
+    // before each sample took half of that, and odd rounds go through the
+    // entries backwards, so that no entry always comes first.
     for (int s = 0; s < p.samples; ++s)
-        for (Entry& e : entries) e.per_call.push_back(e.timed->run(e.reps) / static_cast<double>(e.reps));
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            Entry& e = entries[s % 2 ? entries.size() - 1 - k : k];
+            e.timed->prime();
+            e.per_call.push_back(e.timed->run(e.reps) / static_cast<double>(e.reps));
+        }
     const std::size_t places = static_cast<std::size_t>(std::max(1, p.placements));
     for (Entry& e : entries) {
         std::vector<double> fastest(std::min(places, e.per_call.size()), 1e300);

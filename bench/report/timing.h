@@ -18,6 +18,9 @@ public:
     virtual double run(long reps) = 0;
     // The first call: touches the arrays, lazy set-up inside the peer.
     virtual void warm_up() { run(1); }
+    // One untimed call where the next run() will run, so that a sample
+    // does not pay for the caches the entry sampled before it left.
+    virtual void prime() { run(1); }
     // The next run() goes to the first placement (placements.h).
     virtual void restart() {}
     // Transforms a tone and returns the largest error against its exact
@@ -53,8 +56,8 @@ struct Entry {
 void calibrate(Entry& e, const Protocol& p);
 
 // Calibrates every entry, then takes p.samples rounds, each round one
-// sample of every entry in turn (placements in turn), and fills median and
-// min.
+// sample of every entry in turn (backwards in odd rounds; placements in
+// turn; each sample after one untimed call), and fills median and min.
 void measure_interleaved(std::vector<Entry>& entries, const Protocol& p);
 
 double seconds_now();
