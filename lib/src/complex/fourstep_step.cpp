@@ -214,11 +214,11 @@ public:
     }
     ~FourStepStep() override { SharedRoots::release(shared_); }
 
-    // The calling thread's area, then (in place) the work area of A.
-    std::size_t work_size() const override {
-        return worker_bytes_ / sizeof(C) + static_cast<std::size_t>(map_.size());
-    }
-    std::size_t work_size_apart() const override { return apart_bytes_ / sizeof(C); }
+    // In place, the work area of A; the batched lanes also need a line and
+    // the sub-engines' scratch before it.  The groups' areas come from the
+    // threads' own scratch (for_groups).
+    std::size_t work_size() const override { return lanes_work() + static_cast<std::size_t>(map_.size()); }
+    std::size_t work_size_apart() const override { return lanes_work(); }
     bool in_place_ok() const override { return true; }
     bool strided_ok() const override { return true; }
 
@@ -249,7 +249,6 @@ private:
     template <class V>
     void run_groups(const C* in, std::ptrdiff_t is, C* out, std::ptrdiff_t os, C* work) const {
         constexpr int L = Lanes<V>::count;
-        unsigned char* base = reinterpret_cast<unsigned char*>(work);
         const std::ptrdiff_t n1 = n1_, n2 = n2_, span = longest_;
         const FourStepKernels<V>& k = kernels<V>();
         const bool stream = stream_rows_ || (stream_shared_ && in != out);
@@ -305,26 +304,26 @@ private:
         auto no_put = [](std::ptrdiff_t, const C*) {};
         if (in != out) {
             // A is the output array.
-            for_groups<V>(0, n1 / L, base, apart_bytes_, [&](const Worker<V>& wk, std::ptrdiff_t u0, int count) {
+            for_groups<V>(0, n1 / L, apart_bytes_, [&](const Worker<V>& wk, std::ptrdiff_t u0, int count) {
                 columns(wk, L * u0, count, out, n2 * os, os, false, no_put);
             });
-            for_groups<V>(0, n2 / L, base, apart_bytes_, [&](const Worker<V>& wk, std::ptrdiff_t u0, int count) {
+            for_groups<V>(0, n2 / L, apart_bytes_, [&](const Worker<V>& wk, std::ptrdiff_t u0, int count) {
                 k.gather_group(out + L * u0 * os, n2 * os, os, count, n1, wk.block, span, ahead_);
                 transform_out(wk, L * u0, count, true);
             });
             return;
         }
         C* x = out;
-        C* area = reinterpret_cast<C*>(base + worker_bytes_);
+        C* area = work;
         const std::ptrdiff_t h = map_.split();
         // h is a multiple of four, not always of eight: the columns below
         // it go to the work area a block at a time, the rest of the last
         // block with the columns after it.
         const std::ptrdiff_t h_units = h / L;
-        for_groups<V>(0, h_units, base, worker_bytes_, [&](const Worker<V>& wk, std::ptrdiff_t u0, int count) {
+        for_groups<V>(0, h_units, worker_bytes_, [&](const Worker<V>& wk, std::ptrdiff_t u0, int count) {
             columns(wk, L * u0, count, area, n2, 1, false, no_put);
         });
-        for_groups<V>(h_units, n1 / L, base, worker_bytes_, [&](const Worker<V>& wk, std::ptrdiff_t u0, int count) {
+        for_groups<V>(h_units, n1 / L, worker_bytes_, [&](const Worker<V>& wk, std::ptrdiff_t u0, int count) {
             columns(wk, L * u0, count, nullptr, n2, 1, true, [&](std::ptrdiff_t j, const C* row) {
                 if (j < h) {
                     std::memcpy(area + j * n2, row, static_cast<std::size_t>(n2) * sizeof(C));
@@ -341,7 +340,7 @@ private:
                 });
             });
         });
-        for_groups<V>(0, n2 / L, base, worker_bytes_, [&](const Worker<V>& wk, std::ptrdiff_t u0, int count) {
+        for_groups<V>(0, n2 / L, worker_bytes_, [&](const Worker<V>& wk, std::ptrdiff_t u0, int count) {
             const std::ptrdiff_t k0 = L * u0;
             k.gather_group(area + k0, n2, 1, count, h, wk.block, span, ahead_);
             // Four columns of a row j >= h lie together, in the array or in
@@ -368,23 +367,23 @@ private:
 
     // f(worker, first unit, units) over the units [first, last) of blocks
     // of columns in groups of blocks_ units (fewer in the last group), split
-    // among the threads.  The groups do not depend on the split.  The
-    // calling thread works in base, `area` bytes; every other thread in a
-    // block of its own scratch cache, on huge pages.  With the areas side
-    // by side in one block, a thread on a core far from the caller's took
-    // up to twice the caller's time for the same groups (2^20 on 2 threads
-    // 1.4 times one thread, then 1.8-2.0 at every offset of the arrays
-    // tried); on small pages the blocks' strides miss the TLB, and more so
-    // the more threads share the work (2^20 on 8 threads 3.3 times one
-    // thread, on huge pages 5.2; on 4, 2.4 and 3.4).  One thread keeps
-    // small pages, whose scattered frames spread the blocks' power-of-two
-    // strides over more cache sets.
+    // among the threads.  The groups do not depend on the split.  Every
+    // thread works in `area` bytes of its own scratch cache, on huge pages.
+    // With the areas side by side in one block, a thread on a core far from
+    // the caller's took up to twice the caller's time for the same groups
+    // (2^20 on 2 threads 1.4 times one thread, then 1.8-2.0 at every offset
+    // of the arrays tried); on small pages the blocks' strides miss the
+    // TLB, and more so the more threads share the work (2^20 on 8 threads
+    // 3.3 times one thread, on huge pages 5.2; on 4, 2.4 and 3.4).  On one
+    // thread, small pages made the speed depend on which frames the area
+    // got: two plans of one recipe differed by 3-5% (2^19), consistently
+    // for as long as they lived; on huge pages they run alike, at the
+    // average of the small pages' spread.
     template <class V, class F>
-    void for_groups(std::ptrdiff_t first, std::ptrdiff_t last, unsigned char* base, std::size_t area,
-                    const F& f) const {
+    void for_groups(std::ptrdiff_t first, std::ptrdiff_t last, std::size_t area, const F& f) const {
         const std::ptrdiff_t groups = (last - first + blocks_ - 1) / blocks_;
         threads::parallel_for(threads_, groups, 1, 1, [&](std::int64_t b, std::int64_t e, int) {
-            const scratch::WorkerScratch own(base, area, area, scratch::Pages::huge);
+            const scratch::WorkerScratch own(nullptr, 0, area, scratch::Pages::huge);
             const Worker<V> wk = worker<V>(own.as<unsigned char>());
             for (std::int64_t g = b; g < e; ++g) {
                 const std::ptrdiff_t u0 = first + g * blocks_;
@@ -416,6 +415,8 @@ private:
     // a time on one thread, with scalar twiddles, A placed as run_strided()
     // places it.  Plans of these lengths do not batch; this keeps every
     // recipe executable on every path.
+    std::size_t lanes_work() const { return static_cast<std::size_t>(longest_) + sub_elems_; }
+
     template <class T>
     void run_lanes(const cplx<T>* in, cplx<T>* out, cplx<T>* work) const {
         const long long n1 = n1_, n2 = n2_, h = map_.split();
