@@ -57,8 +57,13 @@ public:
     Loop(Keep keep, F f, std::function<double()> check)
         : keep_(std::move(keep)), f_(std::move(f)), check_(std::move(check)) {}
     double run(long reps) override {
+        // A copy of the call on the stack keeps its captures in registers.
+        // Read from this object after every call, they could alias the
+        // call's last stores in their low address bits: two plans of one
+        // 32-point recipe then ran 8.2 and 10.9 ns a call, as the objects fell.
+        F f = f_;
         const double t0 = seconds_now();
-        for (long r = 0; r < reps; ++r) f_();
+        for (long r = 0; r < reps; ++r) f();
         return seconds_now() - t0;
     }
     double check() override { return check_ ? check_() : -1; }
