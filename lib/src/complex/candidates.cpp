@@ -250,6 +250,15 @@ Recipe lanes_recipe(long long n, bool eight_lanes) {
     return stockham(n, radices);
 }
 
+// Sub-transforms of whole columns run as single transforms do: the
+// eighths where the 512-bit kernels prefer them (2^20 with the quarters
+// took a fifth longer; the eighths' rms error is a thirtieth larger there,
+// 3.04e-16 against 2.94e-16, as for 1024 alone), else as on lanes.
+Recipe column_recipe(long long n, bool eight_lanes) {
+    if (eighths_preferred(n)) return two_pass(n, 8);
+    return lanes_recipe(n, eight_lanes);
+}
+
 // fourstep(n, n1, ...) with n1 >= n2 = n / n1, both multiples of four;
 // false when n has no such split.
 bool fourstep(long long n, long long n1, Recipe& out) {
@@ -261,8 +270,9 @@ bool fourstep(long long n, long long n1, Recipe& out) {
     out.params.push_back(n);
     out.params.push_back(n1);
     const bool eight = fourstep_eight_lanes(n1, n2);
-    out.children.push_back(lanes_recipe(n1, eight));
-    out.children.push_back(lanes_recipe(n2, eight));
+    const bool whole = fourstep_whole_columns(n1, n2);
+    out.children.push_back(whole ? column_recipe(n1, eight) : lanes_recipe(n1, eight));
+    out.children.push_back(whole ? column_recipe(n2, eight) : lanes_recipe(n2, eight));
     return true;
 }
 

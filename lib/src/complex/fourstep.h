@@ -20,6 +20,10 @@ bool fourstep_solves(const Recipe& r, long long n);
 // where the 512-bit kernels run and both factors are multiples of eight.
 bool fourstep_eight_lanes(long long n1, long long n2);
 
+// Whether, out of place on unit strides, it runs a whole column at a time
+// (fourstep_columns.h): its sub-transforms then run as single transforms.
+bool fourstep_whole_columns(long long n1, long long n2);
+
 // The step of r in direction dir; sub1 and sub2 are the engines of n1 and
 // n2 in the same direction.  Its passes run on up to `threads` threads.
 Step* make_fourstep_step(const Recipe& r, int dir, const Engine& sub1, const Engine& sub2, int threads);

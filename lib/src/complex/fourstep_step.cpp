@@ -5,10 +5,12 @@
 // depend on the thread count.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "fourstep.h"
+#include "fourstep_columns.h"
 #include "fourstep_kernels.h"
 #include "kernel_table.h"
 #include "memory_hints.h"
@@ -32,6 +34,29 @@ constexpr std::size_t kAlign = 64;
 constexpr std::ptrdiff_t kGatherAhead = 24;
 
 std::size_t round_up(std::size_t bytes) { return (bytes + kAlign - 1) / kAlign * kAlign; }
+
+// Whole columns (fourstep_columns.h) up to this length: a single transform
+// of 4096 points leaves the first-level cache, and a group of columns
+// within half a megabyte would read only two lines of each row.
+constexpr long long kColumnsUpTo = 2048;
+// Columns a group of whole columns: 32, a half kilobyte of each row
+// (2^19 to 2^22 fastest there: at 64, a megabyte of 1024-point columns fills
+// the second-level cache, 2^19 a tenth slower; at 16, 2^21 and 2^22 a tenth
+// and a sixth slower), down to 16 where threads would get fewer than eight
+// groups each (2^20 on 8 threads 4.9 times one thread, at four groups 4.2).
+constexpr long long kColumnGroup = 32, kMinColumnGroup = 16;
+// Columns of a group lie a page and two lines apart, not a whole number of
+// pages: the lines of one row of the group then fall into different sets.
+constexpr long long kColumnPad = 8;
+
+long long column_pitch(long long len) { return len + kColumnPad; }
+
+// Columns a group for `columns` columns on `threads` threads.
+long long column_group(long long columns, int threads) {
+    long long g = kColumnGroup;
+    while (g > kMinColumnGroup && (columns % g != 0 || columns / g < 8LL * threads)) g /= 2;
+    return g;
+}
 
 int ceil_log2(long long n) {
     int b = 0;
@@ -67,6 +92,16 @@ void build_middle_roots(MiddleRoots& t, long long n) {
     t.hi.resize(static_cast<std::size_t>((n + step - 1) / step));
     for (std::size_t h = 0; h < t.hi.size(); ++h) t.hi[h] = root_dd(static_cast<long long>(h) * step, n);
 }
+
+// The twiddles of every column for whole columns (run_columns), column
+// after column: near[j 2^qbits + kl] = w^(j kl), far[j far_count + kh] =
+// w^(j kh 2^qbits), with w = exp(+2 pi i / n); the forward direction takes
+// their conjugates.  Built once, they cost a twentieth of 2^20's time less
+// than making each group's anew, for a sixteenth of the array's size.
+struct ColumnRoots {
+    Vector<C> near, far;
+};
+using SharedColumnRoots = SharedTables<ColumnRoots>;
 
 template <class V>
 const FourStepKernels<V>& kernels() {
@@ -211,8 +246,25 @@ public:
         // area ends before the stage.
         apart_bytes_ = block_bytes_ + sub_bytes_ + near_bytes_ + far_bytes_;
         worker_bytes_ = apart_bytes_ + stage_bytes_;
+        // Whole columns where their kernels run, out of place on unit
+        // strides (run_columns); the choice depends on neither the arrays
+        // nor the thread count, so neither changes a result.
+        columns_ = fourstep_whole_columns(n1_, n2_);
+        if (columns_) {
+            group1_ = column_group(n1_, threads_);
+            group2_ = column_group(n2_, threads_);
+            const std::size_t cols = std::max(static_cast<std::size_t>(group1_ * column_pitch(n2_)),
+                                              static_cast<std::size_t>(group2_ * column_pitch(n1_)));
+            column_bytes_ = round_up(cols * sizeof(C)) + sub_bytes_;
+            char key[64];
+            std::snprintf(key, sizeof key, "fourstep-columns/%lld/%lld", n, n1);
+            column_roots_ = SharedColumnRoots::acquire(String(key), [&](ColumnRoots& t) { build_column_roots(t); });
+        }
     }
-    ~FourStepStep() override { SharedRoots::release(shared_); }
+    ~FourStepStep() override {
+        SharedRoots::release(shared_);
+        if (column_roots_) SharedColumnRoots::release(column_roots_);
+    }
 
     // In place, the work area of A; the batched lanes also need a line and
     // the sub-engines' scratch before it.  The groups' areas come from the
@@ -228,7 +280,9 @@ public:
     void run(const cplx<V8>* in, cplx<V8>* out, cplx<V8>* work) const override { run_lanes(in, out, work); }
 
     void run_strided(const C* in, std::ptrdiff_t is, C* out, std::ptrdiff_t os, C* work) const override {
-        if (lanes_ == 8)
+        if (columns_ && in != out && is == 1 && os == 1)
+            run_columns(in, out);
+        else if (lanes_ == 8)
             run_groups<V8>(in, is, out, os, work);
         else
             run_groups<V4>(in, is, out, os, work);
@@ -446,6 +500,103 @@ private:
         }
     }
 
+    // Eight columns' twiddles at a time by the group kernel, one a lane,
+    // then taken out of the lanes.
+    void build_column_roots(ColumnRoots& t) const {
+        const std::size_t near_count = std::size_t{1} << qbits_, far_count = static_cast<std::size_t>(far_count_);
+        t.near.resize(static_cast<std::size_t>(n1_) * near_count);
+        t.far.resize(static_cast<std::size_t>(n1_) * far_count);
+        Vector<cplx<V8>> near8(near_count), far8(far_count);
+        for (long long j0 = 0; j0 < n1_; j0 += 8) {
+            kernels<V8>().group_twiddles({&split_, j0, qbits_, far_count_, 1, near8.data(), far8.data()});
+            for (int l = 0; l < 8; ++l) {
+                const std::size_t j = static_cast<std::size_t>(j0 + l);
+                for (std::size_t i = 0; i < near_count; ++i) t.near[j * near_count + i] = {near8[i].r[l], near8[i].i[l]};
+                for (std::size_t i = 0; i < far_count; ++i) t.far[j * far_count + i] = {far8[i].r[l], far8[i].i[l]};
+            }
+        }
+    }
+
+    // The buffers of a thread's area for whole columns.
+    struct ColumnArea {
+        C* cols;  // the group's columns, column_pitch() apart
+        C* sub;   // the sub-engines' scratch
+    };
+
+    ColumnArea column_area(unsigned char* p) const {
+        const long long longest_pitch = std::max(group1_ * column_pitch(n2_), group2_ * column_pitch(n1_));
+        return {reinterpret_cast<C*>(p), reinterpret_cast<C*>(p + round_up(static_cast<std::size_t>(longest_pitch) * sizeof(C)))};
+    }
+
+    // f(area, first column) for the groups of `group` columns among
+    // `columns`, split among the threads; each works in an area of its own
+    // scratch cache on huge pages, as for_groups() explains.
+    template <class F>
+    void for_column_groups(std::ptrdiff_t columns, std::ptrdiff_t group, const F& f) const {
+        threads::parallel_for(threads_, columns / group, 1, 1, [&](std::int64_t b, std::int64_t e, int) {
+            const scratch::WorkerScratch own(nullptr, 0, column_bytes_, scratch::Pages::huge);
+            const ColumnArea a = column_area(own.as<unsigned char>());
+            for (std::int64_t g = b; g < e; ++g) f(a, static_cast<std::ptrdiff_t>(g) * group);
+        });
+    }
+
+    // The `count` columns of length n in a's buffer, each in its place.
+    static void transform_columns(const Engine& sub, const ColumnArea& a, std::ptrdiff_t count, std::ptrdiff_t n) {
+        for (std::ptrdiff_t c = 0; c < count; ++c) {
+            C* col = a.cols + c * column_pitch(n);
+            const C* res = sub.execute_between(col, a.sub);
+            if (res != col) std::memcpy(col, res, static_cast<std::size_t>(n) * sizeof(C));
+        }
+    }
+
+    // Both passes a whole column at a time, out of place on unit strides:
+    // A is the output array, as in run_groups().
+    void run_columns(const C* in, C* out) const {
+        const ColumnKernels& kc = *fourstep_column_kernels();
+        const ColumnRoots& roots = column_roots_->value;
+        const std::ptrdiff_t n1 = n1_, n2 = n2_, g1 = group1_, g2 = group2_;
+        const std::ptrdiff_t near_count = std::ptrdiff_t{1} << qbits_, far_count = far_count_;
+        // Streaming stores where A alone outgrows the cache, or several
+        // threads share the work (as in run_groups(); 2^20 on 8 threads
+        // 4.5 times one thread, with plain stores of X 4.2).  One thread
+        // on 2^20 took 0.97 of its time with plain ones, 2^19 0.87 called
+        // on the same arrays again, and the same from arrays not in the
+        // cache; 2^21 and 2^22 a fortieth longer from those.
+        const bool lined = reinterpret_cast<std::uintptr_t>(out) % kAlign == 0;
+        const bool stream = lined && (hints::worth_streaming(static_cast<double>(n1 * n2) * sizeof(C)) || stream_shared_);
+        for_column_groups(n1, g1, [&](const ColumnArea& a, std::ptrdiff_t j0) {
+            const std::ptrdiff_t pitch = column_pitch(n2);
+            kc.gather(in + j0, n1, static_cast<int>(g1), n2, a.cols, pitch, ahead_);
+            // Every column's transform first, then all their stores: the
+            // transforms took a third longer between the stores and the
+            // requests of the next group's rows (2^20 3% slower).
+            transform_columns(sub2_, a, g1, n2);
+            // The next group's rows, a share with each column, as the
+            // columns done free the cache.
+            RowsAhead next;
+            if (ahead_ > 0 && j0 + g1 < n1) {
+                next.data = in + j0 + g1;
+                next.row_stride = n1;
+                next.b = static_cast<int>(g1);
+            }
+            for (std::ptrdiff_t c = 0; c < g1; ++c) {
+                const std::ptrdiff_t j = j0 + c;
+                next.first = n2 * c / g1;
+                next.last = n2 * (c + 1) / g1;
+                kc.twiddle_row(a.cols + c * pitch, roots.near.data() + j * near_count, roots.far.data() + j * far_count,
+                               qbits_, n2, dir_, out + j * n2, stream, next);
+            }
+        });
+        for_column_groups(n2, g2, [&](const ColumnArea& a, std::ptrdiff_t k0) {
+            const std::ptrdiff_t pitch = column_pitch(n1);
+            kc.gather(out + k0, n2, static_cast<int>(g2), n1, a.cols, pitch, ahead_);
+            transform_columns(sub1_, a, g2, n1);
+            const bool more = ahead_ > 0 && k0 + g2 < n2;
+            kc.scatter(a.cols, pitch, static_cast<int>(g2), n1, out + k0, n2, stream, more ? out + k0 + g2 : nullptr,
+                       static_cast<int>(g2));
+        });
+    }
+
     long long n1_, n2_;
     int dir_, threads_;
     int lanes_;  // columns a block: 4 or 8
@@ -461,6 +612,10 @@ private:
     int blocks_;
     std::ptrdiff_t ahead_;
     bool stream_rows_, stream_shared_, stream_out_;
+    bool columns_ = false;                 // whole columns (run_columns)
+    long long group1_ = 0, group2_ = 0;    // columns a group in pass 1 and 2
+    std::size_t column_bytes_ = 0;         // a thread's area for them
+    const SharedColumnRoots::Entry* column_roots_ = nullptr;
     std::size_t block_bytes_, sub_bytes_, near_bytes_, far_bytes_, stage_bytes_, apart_bytes_, worker_bytes_;
 };
 
@@ -470,6 +625,11 @@ private:
 // tables, which the same build fills.
 bool fourstep_eight_lanes(long long n1, long long n2) {
     return cpu_has_avx512vl() && n1 % 8 == 0 && n2 % 8 == 0 && kernels<V8>().gather_group != nullptr;
+}
+
+bool fourstep_whole_columns(long long n1, long long n2) {
+    return fourstep_eight_lanes(n1, n2) && fourstep_column_kernels() && n1 <= kColumnsUpTo &&
+           n1 % kMinColumnGroup == 0 && n2 % kMinColumnGroup == 0;
 }
 
 bool fourstep_solves(const Recipe& r, long long n) {
