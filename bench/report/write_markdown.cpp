@@ -156,8 +156,7 @@ void write_markdown(const std::string& path, const RunInfo& run, const std::vect
       << run.protocol.samples << " samples of at least " << fmt("%g", run.protocol.min_sample_seconds * 1e3)
       << " ms each, " << (run.suite == "threads" ? "thread counts" : "libraries") << " interleaved sample by sample"
       << (placed ? "; it is set up " + std::to_string(run.protocol.placements) +
-                       " times, each in a process of its own (its own arrays at their own page offsets, its own plan;"
-                       " arrays of 4 MiB or more on transparent huge pages, for every library),"
+                       " times, each in a process of its own (its own arrays at their own page offsets, its own plan),"
                        " and its samples go round"
                        " these placements. t is the median over the placements of each one's fastest sample."
                  : std::string(". t is the fastest sample."))
