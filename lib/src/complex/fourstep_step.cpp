@@ -41,9 +41,9 @@ std::size_t round_up(std::size_t bytes) { return (bytes + kAlign - 1) / kAlign *
 constexpr long long kColumnsUpTo = 2048;
 // Columns a group of whole columns: 32, a half kilobyte of each row
 // (2^19 to 2^22 fastest there: at 64, a megabyte of 1024-point columns fills
-// the second-level cache, 2^19 a tenth slower; at 16, 2^21 and 2^22 a tenth
-// and a sixth slower), down to 16 where threads would get fewer than eight
-// groups each (2^20 on 8 threads 4.9 times one thread, at four groups 4.2).
+// the second-level cache, 2^19 a tenth slower; at 16, 2^21 and 2^22 a sixth
+// slower), down to 16 where threads would get fewer than eight groups each
+// (2^20 on 8 threads 4.7-5.1 times one thread, at four groups 4.3-4.5).
 constexpr long long kColumnGroup = 32, kMinColumnGroup = 16;
 // Columns of a group lie a page and two lines apart, not a whole number of
 // pages: the lines of one row of the group then fall into different sets.
@@ -558,10 +558,10 @@ private:
         const std::ptrdiff_t near_count = std::ptrdiff_t{1} << qbits_, far_count = far_count_;
         // Streaming stores where A alone outgrows the cache, or several
         // threads share the work (as in run_groups(); 2^20 on 8 threads
-        // 4.5 times one thread, with plain stores of X 4.2).  One thread
-        // on 2^20 took 0.97 of its time with plain ones, 2^19 0.87 called
-        // on the same arrays again, and the same from arrays not in the
-        // cache; 2^21 and 2^22 a fortieth longer from those.
+        // 4.3-4.5 times one thread, with plain stores of X 4.1-4.2).  One
+        // thread on 2^20 took 0.97 of its time with plain ones, on arrays
+        // in the cache or not, and 2^19 0.87 on arrays in the cache; 2^21
+        // and 2^22 took a fortieth longer from arrays not in the cache.
         const bool lined = reinterpret_cast<std::uintptr_t>(out) % kAlign == 0;
         const bool stream = lined && (hints::worth_streaming(static_cast<double>(n1 * n2) * sizeof(C)) || stream_shared_);
         for_column_groups(n1, g1, [&](const ColumnArea& a, std::ptrdiff_t j0) {
