@@ -1,6 +1,8 @@
 // The loops of the four-step form's columns (fourstep_columns.h), on four
-// complex values a 512-bit register (Z4).  A row of four columns is one
-// register; four of them, transposed, are four lines of four columns.
+// complex values a 512-bit register (Z4).  Four columns of one row are one
+// register and one cache line; four such rows, transposed, are four rows
+// of each column, one line of each column's buffer.
+//
 // Compiled with the AVX-512 flags by the build, as the wide kernels are;
 // without them, the fallback below.
 #define VREK_WIDE_KERNELS 1

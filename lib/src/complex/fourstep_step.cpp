@@ -36,8 +36,8 @@ constexpr std::ptrdiff_t kGatherAhead = 24;
 std::size_t round_up(std::size_t bytes) { return (bytes + kAlign - 1) / kAlign * kAlign; }
 
 // Whole columns (fourstep_columns.h) up to this length: a single transform
-// of 4096 points leaves the first-level cache, and a group of columns
-// within half a megabyte would read only two lines of each row.
+// of 4096 points leaves the first-level cache, and a group of 32 such
+// columns the second-level one.
 constexpr long long kColumnsUpTo = 2048;
 // Columns a group of whole columns: 32, a half kilobyte of each row
 // (2^19 to 2^22 fastest there: at 64, a megabyte of 1024-point columns fills
