@@ -1,6 +1,7 @@
 // The library allocator: 64-byte aligned blocks with a header and a trailing
 // canary, counted atomically so that leaks and peak use can be reported.
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -123,10 +124,19 @@ void* vrk::allocate_on_huge_pages(std::size_t n) { return allocate(n, 0); }
 
 extern "C" void* vrek_malloc(size_t n) { return allocate(n, kHugeBlockBytes); }
 
+// Whether a header that may start a mapping of its own (2 MiB aligned)
+// lies in memory that is no longer mapped: a mapped block goes back to the
+// system whole, header and all, so its second vrek_free would read nothing.
+bool header_unmapped(const BlockHeader* header) {
+    if (reinterpret_cast<std::uintptr_t>(header) % kHugePage != 0) return false;
+    unsigned char resident;
+    return mincore(const_cast<BlockHeader*>(header), 1, &resident) != 0 && errno == ENOMEM;
+}
+
 extern "C" void vrek_free(void* p) {
     if (!p) return;
     auto* header = static_cast<BlockHeader*>(p) - 1;
-    if (header->magic == kFreedMagic) vrek_die("vrek_free: block freed twice\n");
+    if (header_unmapped(header) || header->magic == kFreedMagic) vrek_die("vrek_free: block freed twice\n");
     if (header->magic != kLiveMagic || header->size_check != ~header->size ||
         header->head_canary != kHeadMagic)
         vrek_die("vrek_free: block header damaged (buffer underrun or foreign pointer)\n");

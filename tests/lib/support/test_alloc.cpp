@@ -88,13 +88,18 @@ TEST(AllocatorDeath, DamageIsCaughtByFree) {
 }
 
 TEST(AllocatorDeath, DoubleFreeIsCaught) {
-    EXPECT_EXIT(
-        {
-            void* p = vrek_malloc(10);
-            vrek_free(p);
-            vrek_free(p);
-        },
-        testing::ExitedWithCode(2), "freed twice");
+    // A small block from the heap, and one large enough for a mapping of
+    // its own, which its first vrek_free unmaps header and all.
+    for (std::size_t bytes : {std::size_t{10}, std::size_t{5} << 20}) {
+        EXPECT_EXIT(
+            {
+                void* p = vrek_malloc(bytes);
+                vrek_free(p);
+                vrek_free(p);
+            },
+            testing::ExitedWithCode(2), "freed twice")
+            << bytes;
+    }
 }
 
 }  // namespace
