@@ -185,7 +185,7 @@ inline void load_quad(cplx<V>& v, int first, const C* p, std::ptrdiff_t s) {
 class FourStepStep final : public Step {
 public:
     FourStepStep(long long n, long long n1, int dir, const Engine& sub1, const Engine& sub2, int threads,
-                 const SharedRoots::Entry* roots)
+                 const SharedRoots::Entry* roots, bool whole_columns)
         : n1_(n1), n2_(n / n1), dir_(dir), threads_(threads < 1 ? 1 : threads), sub1_(sub1), sub2_(sub2),
           shared_(roots), map_(n1, n / n1) {
         split_ = {roots->value.hi.data(), roots->value.lo.data(), roots->value.sbits};
@@ -249,7 +249,7 @@ public:
         // Whole columns where their kernels run, out of place on unit
         // strides (run_columns); the choice depends on neither the arrays
         // nor the thread count, so neither changes a result.
-        columns_ = fourstep_whole_columns(n1_, n2_);
+        columns_ = whole_columns;
         if (columns_) {
             group1_ = column_group(n1_, threads_);
             group2_ = column_group(n2_, threads_);
@@ -646,11 +646,19 @@ bool fourstep_solves(const Recipe& r, long long n) {
 }
 
 Step* make_fourstep_step(const Recipe& r, int dir, const Engine& sub1, const Engine& sub2, int threads) {
-    const long long n = r.params[0];
+    const long long n = r.params[0], n1 = r.params[1];
     char key[48];
     std::snprintf(key, sizeof key, "fourstep/%lld", n);
     auto t = SharedRoots::acquire(String(key), [&](MiddleRoots& m) { build_middle_roots(m, n); });
-    return make_object<FourStepStep>(n, r.params[1], dir, sub1, sub2, threads, t);
+    // Quarters where the eighths exist, as wisdom of earlier versions
+    // names them, keep the blocks of eight columns: as single transforms
+    // they took a fifth longer there (2^20), slower than before.
+    auto quarters_for_eighths = [](const Recipe& c) {
+        return c.name == "twopass" && two_pass_sections(c) == 4 && eighths_preferred(c.params[0]);
+    };
+    const bool whole = fourstep_whole_columns(n1, n / n1) && !quarters_for_eighths(r.children[0]) &&
+                       !quarters_for_eighths(r.children[1]);
+    return make_object<FourStepStep>(n, n1, dir, sub1, sub2, threads, t, whole);
 }
 
 }  // namespace vrk::cx
