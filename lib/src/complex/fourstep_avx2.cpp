@@ -17,25 +17,19 @@
 #include <immintrin.h>
 
 #include "fourstep_kernels.h"
+#include "fourstep_prefetch.h"
 
 namespace vrk::cx {
 inline namespace VREK_ISA {
 
 namespace {
 
-// One cache line into all levels.  Not _mm_prefetch: the compiler counts a
-// loop of prefetches and nothing else as dead code and deletes it.
-inline void prefetch_line(const C* p) { asm volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(p))); }
-
-// The cache lines of one row of a group, b blocks wide: on unit strides
-// one per four columns and the row's last element, for rows that do not
-// start on a line (an array from malloc starts 16 bytes into one).
+// The cache lines of one row of a group, b blocks wide.
 template <class V>
 void prefetch_row(const C* p, std::ptrdiff_t col_stride, int b) {
     constexpr int lanes = Lanes<V>::count;
     if (col_stride == 1) {
-        for (int e = 0; e < lanes * b; e += 4) prefetch_line(p + e);
-        prefetch_line(p + lanes * b - 1);
+        prefetch_run(p, lanes * b);
     } else {
         for (int e = 0; e < lanes * b; ++e) prefetch_line(p + e * col_stride);
     }

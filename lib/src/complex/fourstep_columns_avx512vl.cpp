@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+#include "fourstep_prefetch.h"
 #include "kernel_table.h"
 #include "packed_avx512.h"
 
@@ -25,17 +26,6 @@ namespace vrk::cx {
 inline namespace VREK_ISA {
 
 namespace {
-
-// One cache line into all levels; as an asm statement, which the compiler
-// cannot drop from a loop that does nothing else.
-inline void prefetch_line(const C* p) { asm volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(p))); }
-
-// The lines of count consecutive values from p, and the line of the last
-// one for rows that do not start on a line.
-inline void prefetch_run(const C* p, int count) {
-    for (int c = 0; c < count; c += 4) prefetch_line(p + c);
-    prefetch_line(p + count - 1);
-}
 
 inline void put(C* p, const Z4& z, bool stream) {
     if (stream)

@@ -118,12 +118,6 @@ void* allocate(size_t n, std::size_t huge_from) {
     return user;
 }
 
-}  // namespace
-
-void* vrk::allocate_on_huge_pages(std::size_t n) { return allocate(n, 0); }
-
-extern "C" void* vrek_malloc(size_t n) { return allocate(n, kHugeBlockBytes); }
-
 // Whether a header that may start a mapping of its own (2 MiB aligned)
 // lies in memory that is no longer mapped: a mapped block goes back to the
 // system whole, header and all, so its second vrek_free would read nothing.
@@ -132,6 +126,12 @@ bool header_unmapped(const BlockHeader* header) {
     unsigned char resident;
     return mincore(const_cast<BlockHeader*>(header), 1, &resident) != 0 && errno == ENOMEM;
 }
+
+}  // namespace
+
+void* vrk::allocate_on_huge_pages(std::size_t n) { return allocate(n, 0); }
+
+extern "C" void* vrek_malloc(size_t n) { return allocate(n, kHugeBlockBytes); }
 
 extern "C" void vrek_free(void* p) {
     if (!p) return;
