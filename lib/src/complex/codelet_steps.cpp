@@ -63,12 +63,16 @@ CodeletKernels whole_kernels(const Recipe& r) {
 
 AheadKernels whole_ahead_kernels(const Recipe& r) {
     const int n = static_cast<int>(r.params[0]);
-    // The portable kernels have no such form.
-    if (r.name == "twopass")
-        return kernels_for_cpu(+[](int, int) { return AheadKernels{}; }, avx2_two_pass_ahead_kernels,
-                               avx512vl_two_pass_ahead_kernels, n, two_pass_sections(r));
-    return kernels_for_cpu(+[](int) { return AheadKernels{}; }, avx2_codelet_ahead_kernels,
-                           avx512vl_codelet_ahead_kernels, n);
+    // The portable kernels have no such form; codelets ask ahead in their batch form.
+    if (r.name != "twopass") return {};
+    return kernels_for_cpu(+[](int, int) { return AheadKernels{}; }, avx2_two_pass_ahead_kernels,
+                           avx512vl_two_pass_ahead_kernels, n, two_pass_sections(r));
+}
+
+BatchKernels whole_batch_kernels(const Recipe& r) {
+    if (r.name != "codelet") return {};
+    return kernels_for_cpu(+[](int) { return BatchKernels{}; }, avx2_codelet_batch_kernels,
+                           avx512vl_codelet_batch_kernels, static_cast<int>(r.params[0]));
 }
 
 Step* make_whole_step(const CodeletKernels& kernels, int dir) { return make_object<CodeletStep>(kernels, dir); }

@@ -59,15 +59,32 @@ void codelet_single(const void* in, void* out) {
 template <int N>
 inline constexpr bool kCodeletFetchesAhead = N == 64;
 
+// A contiguous batch with the transform inlined in its loop: the call per
+// transform and the reloads of the constants it keeps in registers cost 64
+// transforms of 16 a thirtieth of their time.
+template <int N, int Dir>
+void codelet_batch(const void* in, void* out, std::ptrdiff_t howmany, std::ptrdiff_t idist, std::ptrdiff_t odist) {
+    const C* from = static_cast<const C*>(in);
+    C* to = static_cast<C*>(out);
+    for (std::ptrdiff_t t = 0; t < howmany; ++t, from += idist, to += odist) {
+        if constexpr (kCodeletFetchesAhead<N>)
+            dft_packed<N, Dir, PackedValues<N>, true>(from, to, t + 1 < howmany ? from + idist : from);
+        else if constexpr (N % 4 == 0)
+            dft_packed<N, Dir, PackedValues<N>>(from, to);
+        else
+            dft_single_registers<N, Dir>(from, to);
+    }
+}
+
 }  // namespace VREK_ISA
 
 CodeletKernels VREK_KERNEL_ENTRY(codelet_kernels)(int n) { return codelet_catalog(n); }
 
-AheadKernels VREK_KERNEL_ENTRY(codelet_ahead_kernels)(int n) {
-    AheadKernels k{};
+BatchKernels VREK_KERNEL_ENTRY(codelet_batch_kernels)(int n) {
+    BatchKernels k{};
     static_for<kMaxCodelet + 1>([&](auto len) VREK_INLINE_LAMBDA {
-        if constexpr (kCodeletFetchesAhead<len>)
-            if (n == len) k = {{packed_whole_ahead<len, -1>, packed_whole_ahead<len, 1>}};
+        if constexpr (has_codelet(len))
+            if (n == len) k = {{codelet_batch<len, -1>, codelet_batch<len, 1>}};
     });
     return k;
 }
@@ -80,7 +97,7 @@ AheadKernels VREK_KERNEL_ENTRY(codelet_ahead_kernels)(int n) {
 
 namespace vrk::cx {
 CodeletKernels VREK_KERNEL_ENTRY(codelet_kernels)(int n) { return base_codelet_kernels(n); }
-AheadKernels VREK_KERNEL_ENTRY(codelet_ahead_kernels)(int) { return {}; }
+BatchKernels VREK_KERNEL_ENTRY(codelet_batch_kernels)(int) { return {}; }
 }  // namespace vrk::cx
 
 #endif

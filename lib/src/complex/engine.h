@@ -32,6 +32,9 @@ struct Engine {
     // bytes, input and output together.
     CodeletAheadFn whole_ahead = nullptr;
     std::size_t whole_ahead_from = 0;
+    // The same batches as one call, the transform inlined in its loop;
+    // null where the engine has no such form.
+    CodeletBatchFn whole_batch = nullptr;
 
     Engine() = default;
     Engine(const Engine&) = delete;

@@ -138,7 +138,7 @@ void run_streamed(const ComplexPlan& p, int howmany, const C* in, Index idist, C
     hints::fence();
 }
 
-// Contiguous transforms of a codelet engine, one call each.
+// Contiguous transforms of a codelet engine.
 void run_codelets(const Engine& e, Index howmany, const C* in, Index idist, C* out, Index odist) {
     const InputAhead fetch(in, howmany, idist, static_cast<Index>(e.n));
     if (fetch.ahead > 0) {
@@ -155,6 +155,10 @@ void run_codelets(const Engine& e, Index howmany, const C* in, Index idist, C* o
     if (const CodeletAheadFn ahead = bytes >= static_cast<double>(e.whole_ahead_from) ? e.whole_ahead : nullptr) {
         for (Index t = 0; t < howmany; ++t)
             ahead(in + t * idist, out + t * odist, in + (t + 1 < howmany ? t + 1 : t) * idist);
+        return;
+    }
+    if (e.whole_batch) {
+        e.whole_batch(in, out, howmany, idist, odist);
         return;
     }
     const CodeletFn whole = e.whole;

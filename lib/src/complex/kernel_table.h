@@ -52,6 +52,16 @@ struct AheadKernels {
     std::size_t from_bytes = 0;
 };
 
+// howmany transforms of contiguous data, idist and odist elements apart,
+// as one call; [Dir > 0].
+using CodeletBatchFn = void (*)(const void* in, void* out, std::ptrdiff_t howmany, std::ptrdiff_t idist,
+                                std::ptrdiff_t odist);
+struct BatchKernels {
+    CodeletBatchFn fn[2];
+};
+BatchKernels avx2_codelet_batch_kernels(int n);
+BatchKernels avx512vl_codelet_batch_kernels(int n);
+
 PassKernels base_pass_kernels(int radix);
 CodeletKernels base_codelet_kernels(int n);
 CodeletKernels avx2_codelet_kernels(int n);
@@ -60,7 +70,6 @@ CodeletKernels avx2_codelet_kernels(int n);
 CodeletKernels base_two_pass_kernels(int n, int sections);
 CodeletKernels avx2_two_pass_kernels(int n, int sections);
 AheadKernels avx2_two_pass_ahead_kernels(int n, int sections);
-AheadKernels avx2_codelet_ahead_kernels(int n);
 LaneMoves base_lane_moves();
 LaneMoves avx2_lane_moves();
 PassKernels avx2_pass_kernels(int radix);
@@ -68,7 +77,6 @@ PassKernels avx2_pass_kernels(int radix);
 CodeletKernels avx512vl_codelet_kernels(int n);
 CodeletKernels avx512vl_two_pass_kernels(int n, int sections);
 AheadKernels avx512vl_two_pass_ahead_kernels(int n, int sections);
-AheadKernels avx512vl_codelet_ahead_kernels(int n);
 LaneMoves avx512vl_lane_moves();
 PassKernels avx512vl_pass_kernels(int radix);
 bool avx512vl_kernels_built();

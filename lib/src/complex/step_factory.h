@@ -42,6 +42,8 @@ long long two_pass_first_radix(const Recipe& r);
 CodeletKernels whole_kernels(const Recipe& r);
 // Its forms for contiguous batches that ask for the next input (kernel_table.h); null for none.
 AheadKernels whole_ahead_kernels(const Recipe& r);
+// Its loop over contiguous batches, the transform inlined in it; null for none.
+BatchKernels whole_batch_kernels(const Recipe& r);
 
 // The whole transform of kernels in direction dir as one step.
 Step* make_whole_step(const CodeletKernels& kernels, int dir);

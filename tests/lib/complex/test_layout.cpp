@@ -96,6 +96,7 @@ std::vector<Layout> layouts(int n) {
     return {
         {1, n, 1, n, 1},                  // one transform, unit strides
         {1, n, 1, n, 5},                  // contiguous batch
+        {1, n + 3, 1, n + 5, 4},          // unit strides, gaps between vectors
         {3, 3 * n, 2, 2 * n, 3},          // strided vectors one after another
         {5, 1, 5, 1, 5},                  // interleaved fields
         {11, 1, 11, 1, 11},               // interleaved, blocks of eight lanes and the rest
