@@ -61,18 +61,19 @@ inline constexpr bool kCodeletFetchesAhead = N == 64;
 
 // A contiguous batch with the transform inlined in its loop: the call per
 // transform and the reloads of the constants it keeps in registers cost 64
-// transforms of 16 a thirtieth of their time.
+// transforms of 16 a thirtieth of their time.  Packed lengths only: the
+// lengths on one value a register spill in such a loop (55 took four times
+// as long in the shared library, 33 an eighth longer).
 template <int N, int Dir>
 void codelet_batch(const void* in, void* out, std::ptrdiff_t howmany, std::ptrdiff_t idist, std::ptrdiff_t odist) {
+    static_assert(N % 4 == 0);
     const C* from = static_cast<const C*>(in);
     C* to = static_cast<C*>(out);
     for (std::ptrdiff_t t = 0; t < howmany; ++t, from += idist, to += odist) {
         if constexpr (kCodeletFetchesAhead<N>)
             dft_packed<N, Dir, PackedValues<N>, true>(from, to, t + 1 < howmany ? from + idist : from);
-        else if constexpr (N % 4 == 0)
-            dft_packed<N, Dir, PackedValues<N>>(from, to);
         else
-            dft_single_registers<N, Dir>(from, to);
+            dft_packed<N, Dir, PackedValues<N>>(from, to);
     }
 }
 
@@ -83,7 +84,7 @@ CodeletKernels VREK_KERNEL_ENTRY(codelet_kernels)(int n) { return codelet_catalo
 BatchKernels VREK_KERNEL_ENTRY(codelet_batch_kernels)(int n) {
     BatchKernels k{};
     static_for<kMaxCodelet + 1>([&](auto len) VREK_INLINE_LAMBDA {
-        if constexpr (has_codelet(len))
+        if constexpr (has_codelet(len) && len % 4 == 0)
             if (n == len) k = {{codelet_batch<len, -1>, codelet_batch<len, 1>}};
     });
     return k;
