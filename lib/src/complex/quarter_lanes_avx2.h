@@ -13,11 +13,12 @@
 namespace vrk::cx {
 inline namespace VREK_ISA {
 
-using Z4 = cplx<V4>;
+// Four values, one a lane (Z4 of packed_avx512.h holds four side by side).
+using Q4 = cplx<V4>;
 
 // y times w (Dir > 0) or conj(w), w = exp(+2 pi i ...) given lane by lane.
 template <int Dir>
-VREK_ALWAYS_INLINE Z4 twiddle_lanes(const Z4& y, const double* wr_p, const double* wi_p) {
+VREK_ALWAYS_INLINE Q4 twiddle_lanes(const Q4& y, const double* wr_p, const double* wi_p) {
     const __m256d wr = _mm256_load_pd(wr_p), wi = _mm256_load_pd(wi_p);
     if constexpr (Dir > 0)
         return {_mm256_fmsub_pd(y.r, wr, _mm256_mul_pd(y.i, wi)), _mm256_fmadd_pd(y.r, wi, _mm256_mul_pd(y.i, wr))};
@@ -37,11 +38,11 @@ VREK_ALWAYS_INLINE void transpose_lanes4(__m256d a0, __m256d a1, __m256d a2, __m
 
 // The interleaved values z[0..3] at p, split into parts in lane order
 // 0, 2, 1, 3, as in-lane unpacking leaves them; store_unpacked is its inverse.
-VREK_ALWAYS_INLINE Z4 load_unpacked(const double* p) {
+VREK_ALWAYS_INLINE Q4 load_unpacked(const double* p) {
     const __m256d lo = _mm256_loadu_pd(p), hi = _mm256_loadu_pd(p + 4);
     return {_mm256_unpacklo_pd(lo, hi), _mm256_unpackhi_pd(lo, hi)};
 }
-VREK_ALWAYS_INLINE void store_unpacked(double* p, const Z4& z) {
+VREK_ALWAYS_INLINE void store_unpacked(double* p, const Q4& z) {
     _mm256_storeu_pd(p, _mm256_unpacklo_pd(z.r, z.i));
     _mm256_storeu_pd(p + 4, _mm256_unpackhi_pd(z.r, z.i));
 }

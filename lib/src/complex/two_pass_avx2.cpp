@@ -36,7 +36,7 @@ struct SectionLanes;
 
 template <>
 struct SectionLanes<4> {
-    using Z = Z4;
+    using Z = Q4;
     static constexpr int order[4] = {0, 2, 1, 3};
     static VREK_ALWAYS_INLINE Z load(const double* p) { return load_unpacked(p); }
     static VREK_ALWAYS_INLINE void store(double* p, const Z& z) { store_unpacked(p, z); }

@@ -9,9 +9,9 @@
 // frequencies 0, L, 2L and 3L that no set holds come from row 0.
 // Backward, the first pass loads Z[K] computed from the spectrum at K and
 // m - K, read straight from the caller's array, and the last step stores
-// z as two_pass.h does.  Lines of up to 32 reals take the half length's
-// codelet and the scalar split.  With AVX-512, lines of 1024 reals take
-// the eighths form of eighth_line.h instead.
+// z as two_pass.h does.  Short lines (line_kernels.h) take the half
+// length's codelet and the split after it.  With AVX-512, lines of 1024
+// reals take the eighths form of eighth_line.h instead.
 #include <cstddef>
 
 #include "line_kernels.h"
@@ -25,9 +25,11 @@
 #include <immintrin.h>
 
 #include "complex/packed_avx2.h"
+#include "complex/packed_codelet.h"
 #include "complex/quarter_lanes_avx2.h"
 #include "complex/two_pass.h"
 #include "line_sections.h"
+#include "split.h"
 #include "split_line.h"
 #include "split_pairs_avx2.h"
 #if defined(__AVX512F__)
@@ -40,15 +42,15 @@ namespace {
 
 using cx::codelet_root;
 using cx::Root;
-using cx::Z4;
+using cx::Q4;
 
 // The last radix-4 step for four frequencies k_l, lane l from the rows
 // y[l] of k_l: x[q] = Z[k_l + L q].  The rows hold the quarters in lane
 // order 0, 2, 1, 3 (Unpacked, as loading interleaved values leaves them)
 // or 0, 1, 2, 3; w[s - 1] holds w_m^(s k_l) = exp(+2 pi i s k_l / m).
 template <int Dir, bool Unpacked>
-VREK_ALWAYS_INLINE void last_radix4(const Z4& y0, const Z4& y1, const Z4& y2, const Z4& y3, const double (*wr)[4],
-                                    const double (*wi)[4], Z4* x) {
+VREK_ALWAYS_INLINE void last_radix4(const Q4& y0, const Q4& y1, const Q4& y2, const Q4& y3, const double (*wr)[4],
+                                    const double (*wi)[4], Q4* x) {
     __m256d re[4], im[4];
     cx::transpose_lanes4(y0.r, y1.r, y2.r, y3.r, re);
     cx::transpose_lanes4(y0.i, y1.i, y2.i, y3.i, im);
@@ -60,13 +62,13 @@ VREK_ALWAYS_INLINE void last_radix4(const Z4& y0, const Z4& y1, const Z4& y2, co
     cx::dft4<Dir>(x[0], x[1], x[2], x[3]);
 }
 
-inline Soa soa(const Z4& z) { return {z.r, z.i}; }
+inline Soa soa(const Q4& z) { return {z.r, z.i}; }
 
 // Frequencies 0, L, 2L and 3L of the half-length transform come from row 0
 // (frequency 0 of every quarter) through a radix-4 step without twiddles.
 // As pairs (0, 0), (L, 3L), (2L, 2L) and (3L, L) they split like the rest.
 template <int L, int Dir>
-VREK_ALWAYS_INLINE void forward_multiples_of_quarter(const Z4& row0, double* dst) {
+VREK_ALWAYS_INLINE void forward_multiples_of_quarter(const Q4& row0, double* dst) {
     constexpr int m = 4 * L, n = 2 * m;
     alignas(32) double yr[4], yi[4];
     _mm256_store_pd(yr, row0.r);
@@ -93,12 +95,12 @@ VREK_ALWAYS_INLINE void forward_multiples_of_quarter(const Z4& row0, double* dst
 template <int L, int Dir>
 void forward_line(const double* src, double* dst) {
     constexpr int m = 4 * L, n = 2 * m;
-    alignas(32) Z4 rows[L];
+    alignas(32) Q4 rows[L];
     section_transforms<4, L, Dir>([&](int j) VREK_INLINE_LAMBDA { return cx::load_unpacked(src + 8 * j); }, rows);
     constexpr const LineForwardRoots<4, L, Dir>& w = kLineForwardRoots<4, L, Dir>;
     for (int h = 0; h < L / 8; ++h) {
         const int k0 = 4 * h + 1, top = L - 4 * h - 1;
-        Z4 lo[4], hi[4];
+        Q4 lo[4], hi[4];
         last_radix4<Dir, true>(rows[row_of<4, L>(k0)], rows[row_of<4, L>(k0 + 1)], rows[row_of<4, L>(k0 + 2)],
                                rows[row_of<4, L>(k0 + 3)], w.qr[h][0], w.qi[h][0], lo);
         last_radix4<Dir, true>(rows[row_of<4, L>(top)], rows[row_of<4, L>(top - 1)], rows[row_of<4, L>(top - 2)],
@@ -121,7 +123,7 @@ void forward_line(const double* src, double* dst) {
 // (p[m-K], p[m+K]).  X[0] and X[m] are real: at j = 0 their imaginary
 // lanes are zero, and p[n] lies beyond the line.
 template <int L, int Dir>
-VREK_ALWAYS_INLINE Z4 joined(const double* p, int j) {
+VREK_ALWAYS_INLINE Q4 joined(const double* p, int j) {
     constexpr int m = 4 * L, n = 2 * m;
     Soa a, c;
     a.re = _mm256_loadu_pd(p + 4 * j);
@@ -141,21 +143,20 @@ VREK_ALWAYS_INLINE Z4 joined(const double* p, int j) {
 
 template <int L, int Dir>
 void backward_line(const double* src, double* dst) {
-    alignas(32) Z4 rows[L];
+    alignas(32) Q4 rows[L];
     section_transforms<4, L, Dir>([&](int j) VREK_INLINE_LAMBDA { return joined<L, Dir>(src, j); }, rows);
     constexpr const LineBackwardRoots<4, L, Dir>& w = kLineBackwardRoots<4, L, Dir>;
     for (int g = 0; g < L / 4; ++g) {
         const int k = 4 * g;
-        Z4 x[4];
+        Q4 x[4];
         last_radix4<Dir, false>(rows[row_of<4, L>(k)], rows[row_of<4, L>(k + 2)], rows[row_of<4, L>(k + 1)],
                                 rows[row_of<4, L>(k + 3)], w.qr[g], w.qi[g], x);
         for (int q = 0; q < 4; ++q) cx::store_unpacked(dst + 2 * (k + L * q), x[q]);
     }
 }
 
-// Lines of up to 32 reals: the half length's codelet on one complex value
-// a register and the split in scalar code, since a lane per quarter would
-// leave most lanes idle.
+// Short lines: the half length's codelet and the split after it, since a
+// lane per quarter would leave most lanes idle.
 template <int M, int Dir>
 struct HalfLengthRoots {
     cx::C w[M / 2 + 1];
@@ -169,12 +170,41 @@ struct HalfLengthRoots {
 template <int M, int Dir>
 inline constexpr HalfLengthRoots<M, Dir> kHalfLengthRoots{};
 
-// The half-length transform of in to out, one complex value a 128-bit
-// register; below 7 points in scalar code, which measured faster: there
+// The same roots as the vector split bodies of split.h take them: blocks
+// of four from k = 1 while a whole block fits below M / 2, each as four
+// real parts and four imaginary parts in the order 0, 2, 1, 3.
+constexpr int split_blocks(int m) {
+    int b = 0;
+    while (2 * (4 * b + 4) < m) ++b;
+    return b;
+}
+template <int M>
+inline constexpr int kSplitBlocks = M > kMaxScalarHalf ? split_blocks(M) : 0;
+template <int M, int Dir>
+struct SplitBlockRoots {
+    double t[8 * (kSplitBlocks<M> > 0 ? kSplitBlocks<M> : 1)];
+    constexpr SplitBlockRoots() : t{} {
+        constexpr int order[4] = {0, 2, 1, 3};
+        for (int b = 0; b < kSplitBlocks<M>; ++b)
+            for (int j = 0; j < 4; ++j) {
+                const Root r = codelet_root(static_cast<long long>(Dir) * (1 + 4 * b + order[j]), 2 * M);
+                t[8 * b + j] = r.r;
+                t[8 * b + 4 + j] = r.i;
+            }
+    }
+};
+template <int M, int Dir>
+inline constexpr SplitBlockRoots<M, Dir> kSplitBlockRoots{};
+
+// The half-length transform of in to out: the complex codelet's packed
+// form where M is a multiple of four; else one complex value a 128-bit
+// register, and below 7 points scalar code, which measured faster: there
 // the loads of whole values wait longest on the join's scalar stores.
 template <int M, int Dir>
 VREK_ALWAYS_INLINE void half_transform(const cx::C* in, cx::C* out) {
-    if constexpr (M >= 7) {
+    if constexpr (M % 4 == 0 && M > kMaxScalarHalf) {
+        cx::dft_packed<M, Dir, cx::PackedValues<M>>(in, out);
+    } else if constexpr (M >= 7) {
         cx::Z1 x[M];
         cx::static_for<M>([&](auto j) VREK_INLINE_LAMBDA { x[j] = cx::load1(in + j); });
         cx::dft<M, Dir>(x);
@@ -190,17 +220,25 @@ VREK_ALWAYS_INLINE void half_transform(const cx::C* in, cx::C* out) {
     }
 }
 
+// The split in blocks of four where they fit, the rest in scalar code.
 template <int M, int Dir>
 void short_forward_line(const double* src, double* dst) {
-    cx::C z[M];
+    alignas(64) cx::C z[M];
     half_transform<M, Dir>(reinterpret_cast<const cx::C*>(src), z);
-    split_line(z, kHalfLengthRoots<M, Dir>.w, 1, M, Dir, HalfComplexSink{dst, 1, 0, 2 * M});
+    i64 first = 1;
+    if constexpr (kSplitBlocks<M> > 0)
+        first = split_forward_halfcomplex_avx2(reinterpret_cast<const vrek_complex*>(z), kSplitBlockRoots<M, Dir>.t, M,
+                                               dst);
+    split_line(z, kHalfLengthRoots<M, Dir>.w, first, M, Dir, HalfComplexSink{dst, 1, 0, 2 * M});
 }
 
 template <int M, int Dir>
 void short_backward_line(const double* src, double* dst) {
-    cx::C z[M];
-    join_line(HalfComplexSource{src, 1, 0, 2 * M}, kHalfLengthRoots<M, Dir>.w, 1, M, Dir, z);
+    alignas(64) cx::C z[M];
+    i64 first = 1;
+    if constexpr (kSplitBlocks<M> > 0)
+        first = join_backward_halfcomplex_avx2(src, kSplitBlockRoots<M, Dir>.t, M, reinterpret_cast<vrek_complex*>(z));
+    join_line(HalfComplexSource{src, 1, 0, 2 * M}, kHalfLengthRoots<M, Dir>.w, first, M, Dir, z);
     half_transform<M, Dir>(z, reinterpret_cast<cx::C*>(dst));
 }
 
@@ -209,12 +247,14 @@ LineFn short_kernel_of(int dir) {
     return dir == VREK_FORWARD ? short_forward_line<M, VREK_FORWARD> : short_backward_line<M, VREK_BACKWARD>;
 }
 
-// The short kernels of n = 2 M, M = 2 .. kMaxShortHalf.
-constexpr int kMaxShortHalf = kMaxScalarLine / 2;
+// The short kernels of n = 2 M: every M = 2 .. 16, and the multiples of
+// four with a codelet up to kMaxShortHalf.
+template <int M>
+inline constexpr bool kHasShortKernel = M >= 2 && (M <= 16 || cx::has_codelet(M));
 LineFn short_kernel(std::int64_t n, int dir) {
     LineFn f = nullptr;
     cx::static_for<kMaxShortHalf + 1>([&](auto half) VREK_INLINE_LAMBDA {
-        if constexpr (half >= 2)
+        if constexpr (kHasShortKernel<half>)
             if (n == 2 * half) f = short_kernel_of<half>(dir);
     });
     return f;
@@ -245,7 +285,6 @@ LineKernel eighths_kernel(std::int64_t n, int dir) {
 }  // namespace
 
 LineKernel VREK_KERNEL_ENTRY(line_kernel)(std::int64_t n, int dir) {
-    if (n <= 2 * kMaxShortHalf) return {short_kernel(n, dir), "short"};
 #if defined(__AVX512F__)
     if (const LineKernel k = eighths_kernel(n, dir); k.fn) return k;
 #endif
@@ -257,8 +296,11 @@ LineKernel VREK_KERNEL_ENTRY(line_kernel)(std::int64_t n, int dir) {
         case 1024: return kernel_of<128>(dir);
         case 2048: return kernel_of<256>(dir);
         case 4096: return kernel_of<512>(dir);
-        default: return {};
+        default: break;
     }
+    if (n <= 2 * kMaxShortHalf)
+        if (const LineFn f = short_kernel(n, dir)) return {f, "short", false};
+    return {};
 }
 
 }  // namespace vrk::real

@@ -37,6 +37,7 @@ struct RealPlan {
     vrek_complex* scratch;  // owned by the plan (worker 0's); null for thread-safe plans
     LineFn line;            // one contiguous line in one call, where n has a line kernel; else null
     const char* line_form;  // the line kernel's form (LineKernel), for the description
+    bool line_batches;      // whether batches run it too, line after line
 };
 
 // Largest number of lines (or pairs) per sub-plan call.
@@ -53,7 +54,7 @@ inline bool one_buffer(const RealPlan& p) {
 // Whether a call of howmany contiguous half-complex lines runs one call of
 // the line kernel each.
 inline bool line_by_line(const RealPlan& p, i64 howmany) {
-    return p.line && (howmany == 1 || p.n > kMaxScalarLine);
+    return p.line && (howmany == 1 || p.line_batches);
 }
 
 // Builds a plan and hands it to rvrek_plan_hook; null for a bad n or dir,

@@ -153,6 +153,7 @@ RealPlan* assemble(int n, int dir, int flags, i64 chunk, i64 group, vrek_plan su
     const LineKernel line = line_kernel(n, dir);
     p->line = line.fn;
     p->line_form = line.form;
+    p->line_batches = line.batches;
     if (algorithm == Algorithm::half_length) {
         const i64 count = p->len / 2 + 1;
         p->twiddle = static_cast<cx::C*>(vrek_malloc(sizeof(cx::C) * count));

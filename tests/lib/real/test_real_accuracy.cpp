@@ -105,8 +105,12 @@ INSTANTIATE_TEST_SUITE_P(Lengths, RealAccuracy,
                          testing::Values(2, 6, 32, 64, 100, 128, 256, 512, 1000, 1024, 2048, 4096, 8192, 16384));
 
 // Each build's kernels, out of place and in place (in == out), for every
-// length with a line kernel above the short ones.
+// length with a line kernel: the short ones, every even length up to 128
+// that has one, and the powers of two beyond.
 TEST(RealAccuracy, LineKernelsOfEachBuild) {
+    std::vector<int> lengths;
+    for (int n = 2; n <= 128; n += 2) lengths.push_back(n);
+    for (int n = 256; n <= 8192; n *= 2) lengths.push_back(n);
     using Entry = vrk::real::LineKernel (*)(std::int64_t, int);
     struct Build {
         const char* name;
@@ -117,7 +121,7 @@ TEST(RealAccuracy, LineKernelsOfEachBuild) {
                             {"avx512vl", vrk::cx::cpu_has_avx512vl(), vrk::real::avx512vl_line_kernel}};
     for (const Build& b : builds) {
         if (!b.runs) continue;
-        for (int n = 64; n <= 8192; n *= 2)
+        for (int n : lengths)
             for (int dir : {VREK_FORWARD, VREK_BACKWARD}) {
                 const vrk::real::LineKernel k = b.entry(n, dir);
                 if (!k.fn) continue;
