@@ -1,5 +1,5 @@
-// Whole real lines of the even lengths up to 32, the multiples of eight up
-// to 128 whose half has a codelet, and the powers of two from 64 to 4096 in
+// Whole real lines of the even lengths up to 32, the even lengths up to
+// 128 whose half has a codelet, and the powers of two from 64 to 4096 in
 // one call: one contiguous line of n reals to its half-complex spectrum, or
 // back.  The half-length complex transform runs in registers and, from 64
 // on, the split step rides on its last radix step (forward) or on the loads
@@ -21,8 +21,8 @@ using LineFn = void (*)(const double* in, double* out);
 constexpr int kMaxShortHalf = 64;
 // Up to this half length the half transform runs on one value a register
 // and the split in scalar code; beyond it the packed codelet (M a multiple
-// of four) and the split in blocks of four, which took 48 reals from 43 ns
-// to 25 but 32 reals backward from 18 ns to 22.
+// of four) and the split in blocks of four.  Those took 48 reals from 43 ns
+// to 25, but would have taken 32 reals backward from 18 ns to 22.
 constexpr int kMaxScalarHalf = 16;
 
 // A line kernel and the name of its form for plan descriptions: "short"
