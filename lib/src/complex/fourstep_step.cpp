@@ -255,7 +255,8 @@ public:
             group2_ = column_group(n2_, threads_);
             const std::size_t cols = std::max(static_cast<std::size_t>(group1_ * column_pitch(n2_)),
                                               static_cast<std::size_t>(group2_ * column_pitch(n1_)));
-            column_bytes_ = round_up(cols * sizeof(C)) + sub_bytes_;
+            columns_bytes_ = round_up(cols * sizeof(C));
+            column_bytes_ = columns_bytes_ + sub_bytes_;
             char key[64];
             std::snprintf(key, sizeof key, "fourstep-columns/%lld/%lld", n, n1);
             column_roots_ = SharedColumnRoots::acquire(String(key), [&](ColumnRoots& t) { build_column_roots(t); });
@@ -524,8 +525,7 @@ private:
     };
 
     ColumnArea column_area(unsigned char* p) const {
-        const long long longest_pitch = std::max(group1_ * column_pitch(n2_), group2_ * column_pitch(n1_));
-        return {reinterpret_cast<C*>(p), reinterpret_cast<C*>(p + round_up(static_cast<std::size_t>(longest_pitch) * sizeof(C)))};
+        return {reinterpret_cast<C*>(p), reinterpret_cast<C*>(p + columns_bytes_)};
     }
 
     // f(area, first column) for the groups of `group` columns among
@@ -614,7 +614,8 @@ private:
     bool stream_rows_, stream_shared_, stream_out_;
     bool columns_ = false;                 // whole columns (run_columns)
     long long group1_ = 0, group2_ = 0;    // columns a group in pass 1 and 2
-    std::size_t column_bytes_ = 0;         // a thread's area for them
+    std::size_t columns_bytes_ = 0;        // a group's columns in a thread's area
+    std::size_t column_bytes_ = 0;         // a thread's area for them: the columns, then the sub-engines' scratch
     const SharedColumnRoots::Entry* column_roots_ = nullptr;
     std::size_t block_bytes_, sub_bytes_, near_bytes_, far_bytes_, stage_bytes_, apart_bytes_, worker_bytes_;
 };

@@ -170,27 +170,14 @@ struct HalfLengthRoots {
 template <int M, int Dir>
 inline constexpr HalfLengthRoots<M, Dir> kHalfLengthRoots{};
 
-// The same roots as the vector split bodies of split.h take them: blocks
-// of four from k = 1 while a whole block fits below M / 2, each as four
-// real parts and four imaginary parts in the order 0, 2, 1, 3.
-constexpr int split_blocks(int m) {
-    int b = 0;
-    while (2 * (4 * b + 4) < m) ++b;
-    return b;
-}
+// The same roots as the vector split bodies of split.h take them.
 template <int M>
-inline constexpr int kSplitBlocks = M > kMaxScalarHalf ? split_blocks(M) : 0;
+inline constexpr int kSplitBlocks = M > kMaxScalarHalf ? static_cast<int>(split_blocks(M)) : 0;
 template <int M, int Dir>
 struct SplitBlockRoots {
     double t[8 * (kSplitBlocks<M> > 0 ? kSplitBlocks<M> : 1)];
     constexpr SplitBlockRoots() : t{} {
-        constexpr int order[4] = {0, 2, 1, 3};
-        for (int b = 0; b < kSplitBlocks<M>; ++b)
-            for (int j = 0; j < 4; ++j) {
-                const Root r = codelet_root(static_cast<long long>(Dir) * (1 + 4 * b + order[j]), 2 * M);
-                t[8 * b + j] = r.r;
-                t[8 * b + 4 + j] = r.i;
-            }
+        if constexpr (kSplitBlocks<M> > 0) arrange_split_twiddles(kHalfLengthRoots<M, Dir>.w, M, t);
     }
 };
 template <int M, int Dir>

@@ -61,29 +61,20 @@ inline void backward_block(Soa a, Soa c, const double* tw, i64 m, i64 k0, vrek_c
     store_mirror(z, m - k0, hi);
 }
 
-// Blocks start at k0 = 1, 5, 9, ... while k0 + 3 < m - k0 - 3.
-inline bool block_fits(i64 k0, i64 m) { return 2 * (k0 + 3) < m; }
-
 }  // namespace
 
 double* make_split_twiddles(const cx::C* tw, i64 m) {
-    i64 blocks = 0;
-    while (block_fits(1 + 4 * blocks, m)) ++blocks;
+    const i64 blocks = split_blocks(m);
     if (blocks == 0) return nullptr;
     auto* t = static_cast<double*>(vrek_malloc(sizeof(double) * 8 * static_cast<std::size_t>(blocks)));
-    static const int order[4] = {0, 2, 1, 3};
-    for (i64 b = 0; b < blocks; ++b)
-        for (int j = 0; j < 4; ++j) {
-            t[8 * b + j] = tw[1 + 4 * b + order[j]].r;
-            t[8 * b + 4 + j] = tw[1 + 4 * b + order[j]].i;
-        }
+    arrange_split_twiddles(tw, m, t);
     return t;
 }
 
 i64 split_forward_halfcomplex_avx2(const vrek_complex* z, const double* tw, i64 m, double* p) {
     const i64 n = 2 * m;
     i64 k = 1;
-    for (; block_fits(k, m); k += 4, tw += 8) {
+    for (; split_block_fits(k, m); k += 4, tw += 8) {
         Soa lo, hi;
         forward_block(z, tw, m, k, lo, hi);
         _mm256_storeu_pd(p + k, from_natural(lo.re));
@@ -96,7 +87,7 @@ i64 split_forward_halfcomplex_avx2(const vrek_complex* z, const double* tw, i64 
 
 i64 split_forward_complex_avx2(const vrek_complex* z, const double* tw, i64 m, vrek_complex* p) {
     i64 k = 1;
-    for (; block_fits(k, m); k += 4, tw += 8) {
+    for (; split_block_fits(k, m); k += 4, tw += 8) {
         Soa lo, hi;
         forward_block(z, tw, m, k, lo, hi);
         store_block(p + k, lo);
@@ -108,7 +99,7 @@ i64 split_forward_complex_avx2(const vrek_complex* z, const double* tw, i64 m, v
 i64 join_backward_halfcomplex_avx2(const double* p, const double* tw, i64 m, vrek_complex* z) {
     const i64 n = 2 * m;
     i64 k = 1;
-    for (; block_fits(k, m); k += 4, tw += 8) {
+    for (; split_block_fits(k, m); k += 4, tw += 8) {
         Soa a = {from_natural(_mm256_loadu_pd(p + k)), from_reversed(_mm256_loadu_pd(p + n - k - 3))};
         Soa c = {from_reversed(_mm256_loadu_pd(p + m - k - 3)), from_natural(_mm256_loadu_pd(p + m + k))};
         backward_block(a, c, tw, m, k, z);
@@ -118,7 +109,7 @@ i64 join_backward_halfcomplex_avx2(const double* p, const double* tw, i64 m, vre
 
 i64 join_backward_complex_avx2(const vrek_complex* p, const double* tw, i64 m, vrek_complex* z) {
     i64 k = 1;
-    for (; block_fits(k, m); k += 4, tw += 8) backward_block(load_block(p + k), load_mirror(p, m - k), tw, m, k, z);
+    for (; split_block_fits(k, m); k += 4, tw += 8) backward_block(load_block(p + k), load_mirror(p, m - k), tw, m, k, z);
     return k;
 }
 
