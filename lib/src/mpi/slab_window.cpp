@@ -69,22 +69,21 @@ bool streams(const SlabWindow& s) {
     return worth_streaming(static_cast<std::size_t>(kElem * my_planes(s) * plane_size(s)));
 }
 
-// Pass 1: each plane of this process goes into the buffer (a plain copy
-// runs at memory speed, the transform's own reads of distant lines do not),
-// is transformed there and leaves row by row for the blocks of dim 1,
-// starting with this process's own so that not all write one window at once.
+// Pass 1: each plane of this process is transformed into the buffer, its
+// rows (dim 2) on the way in, which reads long runs that the processor
+// fetches ahead of the arithmetic, then its columns (dim 1) there; it
+// leaves row by row for the blocks of dim 1, starting with this process's
+// own so that not all write one window at once.
 void transform_and_push(const SlabWindow& s, const vrek_complex* in, PhaseTimes& t) {
     const i64 plane = plane_size(s), n1 = s.n[1], n2 = s.n[2];
     const bool stream = streams(s);
-    const int dist = static_cast<int>(plane);
+    const int rows = static_cast<int>(n1), row_length = static_cast<int>(n2);
     for (i64 p = 0; p < my_planes(s); ++p) {
         {
-            Timer timer(t.copies);
-            copy(s.tile, in + p * plane, plane, false);
-        }
-        {
             Timer timer(t.local);
-            vreknd(s.plane, 1, s.tile, 1, dist, s.tile, 1, dist);
+            auto* source = const_cast<vrek_complex*>(in + p * plane);  // only read: out of place
+            vreknd(s.row, rows, source, 1, row_length, s.tile, 1, row_length);
+            vreknd(s.plane_column, row_length, s.tile, row_length, 1, s.tile, row_length, 1);
         }
         Timer timer(t.exchange);
         const i64 i = s.planes[s.me] + p;
@@ -254,13 +253,16 @@ void make_slab_window(SlabWindow& s, MPI_Comm comm, const SharedWork& w, const V
         for (int q = 0; q < s.procs; ++q)
             for (i64 j = s.lines[q]; j < s.lines[q + 1]; ++j)
                 s.blocks[j] = w.base[static_cast<std::size_t>(node_rank[q])] + (j - s.lines[q]) * n[0] * n[2];
-        const int plane_dims[2] = {static_cast<int>(n[1]), static_cast<int>(n[2])};
-        const int column_dims[1] = {static_cast<int>(n[0])};
-        s.plane = vreknd_create_plan(2, plane_dims, dir, flags & kLocalFlags);
-        s.column = vreknd_create_plan(1, column_dims, dir, flags & kLocalFlags);
+        auto line_plan = [&](i64 length) {
+            const int dims[1] = {static_cast<int>(length)};
+            return vreknd_create_plan(1, dims, dir, flags & kLocalFlags);
+        };
+        s.row = line_plan(n[2]);
+        s.plane_column = line_plan(n[1]);
+        s.column = line_plan(n[0]);
         const i64 tile = std::max(plane, n[0] * s.tile_width);
         s.tile = static_cast<vrek_complex*>(vrek_malloc(static_cast<std::size_t>(kElem * tile)));
-        ok = s.plane && s.column;
+        ok = s.row && s.plane_column && s.column;
     }
     MPI_Allreduce(MPI_IN_PLACE, &ok, 1, MPI_INT, MPI_LAND, comm);
     ok = ok && open_column_board(s.board, comm, s.lines);
@@ -273,8 +275,8 @@ void make_slab_window(SlabWindow& s, MPI_Comm comm, const SharedWork& w, const V
 }
 
 void destroy_slab_window(SlabWindow& s) {
-    if (s.plane) vreknd_destroy_plan(s.plane);
-    if (s.column) vreknd_destroy_plan(s.column);
+    for (vreknd_plan q : {s.row, s.plane_column, s.column})
+        if (q) vreknd_destroy_plan(q);
     if (s.tile) vrek_free(s.tile);
     close_column_board(s.board);
     s = SlabWindow{};

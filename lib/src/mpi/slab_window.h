@@ -45,8 +45,9 @@ struct SlabWindow {
     // the process that transforms it.
     Vector<vrek_complex*> blocks;
     i64 tile_width = 1;            // elements of dim 2 per tile of columns
-    vreknd_plan plane = nullptr;   // n1 x n2
-    vreknd_plan column = nullptr;  // n0
+    vreknd_plan row = nullptr;           // n2
+    vreknd_plan plane_column = nullptr;  // n1
+    vreknd_plan column = nullptr;        // n0
     vrek_complex* tile = nullptr;
     // The blocks shared out among the processes; those out of which this
     // process has its rows in its output (pulled, for natural output; of
