@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Measures the distributed complex 3-D transforms: 256^3 and 512^3 on 1, 2,
 # 4 and 8 processes, one thread each, process i pinned to core FIRST+i
-# (VREK_MPI_BENCH_FIRST_CORE, default 6: cores 6-13).  Prints the time per
-# transform, the speed-up and efficiency against one process, and the time
-# of each phase (largest over the processes): local transforms, copies
-# outside the exchanges, exchanges.  VREK_MPI_BENCH_SIZES overrides the sizes,
+# (VREK_MPI_BENCH_FIRST_CORE, default 6: cores 6-13), natural and transposed
+# output, each in buffers of vrek_malloc and of vrek_mpi_malloc ("/shared").
+# Prints the time per transform, the speed-up and efficiency against one
+# process, and the time of each phase (largest over the processes): local
+# transforms, copies outside the exchanges, exchanges.  VREK_MPI_BENCH_SIZES overrides the sizes,
 # VREK_MPI_GRID=p0xp1 the decomposition, VREK_MPI_EXCHANGE=messages the
 # exchange (plain MPI instead of the shared-memory windows).
 # Each configuration is launched VREK_MPI_BENCH_LAUNCHES times (default 3),
@@ -35,7 +36,7 @@ bench=$build/bench/mpi/vrek_mpi_bench
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 for launch in $(seq "$launches"); do
-  for output in "" -t; do
+  for output in "" -s -t "-t -s"; do
     for np in 1 2 4 8; do
       # Pin by hand: mpirun's own binding ignores a restricted CPU set.
       mpirun --oversubscribe -np "$np" --bind-to none \
@@ -45,7 +46,7 @@ for launch in $(seq "$launches"); do
   done
 done
 
-printf '%-5s %-10s %3s %-5s %10s %13s %7s %6s %9s %9s %9s\n' \
+printf '%-5s %-17s %3s %-5s %10s %13s %7s %6s %9s %9s %9s\n' \
   n output P grid 'ms/xform' 'launches ms' speedup eff 'local ms' 'copy ms' 'exch ms'
 # Each configuration's launch of median time, with the fastest and slowest
 # launch's time after it.
@@ -60,6 +61,6 @@ sort -k1,1n -k4,4 -k2,2n -k5,5g "$results" | awk '
   END { flush() }' | awk '{
   key = $1 " " $4
   if ($2 == 1) base[key] = $5
-  printf "%-5s %-10s %3d %-5s %10.2f %6.1f-%-6.1f %7.2f %5.0f%% %9.2f %9.2f %9.2f\n", $1, $4, $2, $3, 1e3 * $5,
+  printf "%-5s %-17s %3d %-5s %10.2f %6.1f-%-6.1f %7.2f %5.0f%% %9.2f %9.2f %9.2f\n", $1, $4, $2, $3, 1e3 * $5,
          1e3 * $9, 1e3 * $10, base[key] / $5, 100 * base[key] / ($5 * $2), 1e3 * $6, 1e3 * $7, 1e3 * $8
 }'

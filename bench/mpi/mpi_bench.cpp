@@ -5,8 +5,10 @@
 // prints one line per size on process 0:
 //   n nprocs grid output seconds local copies exchange
 // where each phase is the largest over the processes, per transform.
-// Usage: vrek_mpi_bench [-t] [-r repeats] [-j threads] n...   (-t: transposed
-// output; -j: local transforms on that many threads per process)
+// Usage: vrek_mpi_bench [-t] [-s] [-r repeats] [-j threads] n...   (-t:
+// transposed output; -s: the data in a buffer of vrek_mpi_malloc, the output
+// named "natural/shared" or "transposed/shared"; -j: local transforms on
+// that many threads per process)
 #include <mpi.h>
 
 #include <cstdio>
@@ -24,7 +26,7 @@ struct Result {
     int p0, p1;  // the grid the plan chose
 };
 
-Result run(int n, int flags, int repeats) {
+Result run(int n, int flags, bool shared, int repeats) {
     const int dims[3] = {n, n, n};
     vrek_mpi_plan p = vrek_mpi_create_plan(MPI_COMM_WORLD, 3, dims, VREK_FORWARD, flags);
     if (!p) {
@@ -32,7 +34,11 @@ Result run(int n, int flags, int repeats) {
         MPI_Abort(MPI_COMM_WORLD, 2);
     }
     const size_t bytes = vrek_mpi_local_bytes(p);
-    auto* data = static_cast<double*>(vrek_malloc(bytes ? bytes : 1));
+    auto* data = static_cast<double*>(shared ? vrek_mpi_malloc(MPI_COMM_WORLD, bytes) : vrek_malloc(bytes ? bytes : 1));
+    if (!data) {
+        std::fprintf(stderr, "no buffer of %zu bytes\n", bytes);
+        MPI_Abort(MPI_COMM_WORLD, 2);
+    }
     for (size_t k = 0; k < bytes / sizeof(double); ++k) data[k] = static_cast<double>(k % 1000) * 1e-3;
 
     vrek_mpi_execute(p, data, data);  // first touch and warm-up
@@ -48,7 +54,10 @@ Result run(int n, int flags, int repeats) {
         MPI_Allreduce(MPI_IN_PLACE, phases, 4, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
         if (phases[0] < best.seconds) best = Result{phases[0], phases[1], phases[2], phases[3], best.p0, best.p1};
     }
-    vrek_free(data);
+    if (shared)
+        vrek_mpi_free(data);
+    else
+        vrek_free(data);
     vrek_mpi_destroy_plan(p);
     return best;
 }
@@ -58,8 +67,10 @@ Result run(int n, int flags, int repeats) {
 int main(int argc, char** argv) {
     MPI_Init(&argc, &argv);
     int flags = 0, repeats = 5, opt;
-    while ((opt = getopt(argc, argv, "tr:j:")) != -1) {
+    bool shared = false;
+    while ((opt = getopt(argc, argv, "tsr:j:")) != -1) {
         if (opt == 't') flags |= VREK_MPI_TRANSPOSED_OUT;
+        if (opt == 's') shared = true;
         if (opt == 'r') repeats = std::atoi(optarg);
         if (opt == 'j') vrek_set_threads(std::atoi(optarg));
     }
@@ -68,11 +79,11 @@ int main(int argc, char** argv) {
     MPI_Comm_size(MPI_COMM_WORLD, &size);
     for (int a = optind; a < argc; ++a) {
         const int n = std::atoi(argv[a]);
-        const Result r = run(n, flags, repeats);
+        const Result r = run(n, flags, shared, repeats);
         if (me == 0)
-            std::printf("%d %d %dx%d %s %.6f %.6f %.6f %.6f\n", n, size, r.p0, r.p1,
-                        (flags & VREK_MPI_TRANSPOSED_OUT) ? "transposed" : "natural", r.seconds, r.local, r.copies,
-                        r.exchange);
+            std::printf("%d %d %dx%d %s%s %.6f %.6f %.6f %.6f\n", n, size, r.p0, r.p1,
+                        (flags & VREK_MPI_TRANSPOSED_OUT) ? "transposed" : "natural", shared ? "/shared" : "",
+                        r.seconds, r.local, r.copies, r.exchange);
     }
     MPI_Finalize();
     return 0;

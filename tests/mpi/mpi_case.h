@@ -1,5 +1,6 @@
 // One distributed transform checked against the single-process result, in
-// place and out of place, with natural and transposed output.
+// place and out of place, with natural and transposed output, in buffers of
+// vrek_malloc and of vrek_mpi_malloc.
 #pragma once
 
 #include <functional>
@@ -23,12 +24,12 @@ using PlanMaker = std::function<vrek_mpi_plan(int flags)>;
 enum class Placement { OutOfPlace, InPlace, Mixed };
 
 inline void check_variant(const Shape& s, const char* name, const PlanMaker& make, const Side& in, const Side& want,
-                          Placement placement, bool transposed) {
+                          Placement placement, bool transposed, bool shared) {
     static const char* const kPlacements[] = {"out of place", "in place", "in place on even processes"};
     const bool in_place = placement == Placement::InPlace || (placement == Placement::Mixed && me() % 2 == 0);
     char variant[96];
-    std::snprintf(variant, sizeof variant, "%s, %s, %s output", name, kPlacements[static_cast<int>(placement)],
-                  transposed ? "transposed" : "natural");
+    std::snprintf(variant, sizeof variant, "%s, %s, %s output%s", name, kPlacements[static_cast<int>(placement)],
+                  transposed ? "transposed" : "natural", shared ? ", shared buffers" : "");
     vrek_mpi_plan p = make(transposed ? VREK_MPI_TRANSPOSED_OUT : 0);
     int made = p != nullptr;
     MPI_Allreduce(MPI_IN_PLACE, &made, 1, MPI_INT, MPI_LAND, MPI_COMM_WORLD);
@@ -50,8 +51,17 @@ inline void check_variant(const Shape& s, const char* name, const PlanMaker& mak
         if (!same_box(expect, ob)) fail("natural output box differs from the input box", s, variant);
     }
 
-    auto* a = static_cast<double*>(vrek_malloc(bytes + 1));
-    auto* b = in_place ? a : static_cast<double*>(vrek_malloc(bytes + 1));
+    // Shared buffers are allocated together, in place or not.
+    double* a = static_cast<double*>(shared ? vrek_mpi_malloc(MPI_COMM_WORLD, bytes) : vrek_malloc(bytes + 1));
+    double* spare = shared ? static_cast<double*>(vrek_mpi_malloc(MPI_COMM_WORLD, bytes)) : nullptr;
+    double* b = in_place ? a : shared ? spare : static_cast<double*>(vrek_malloc(bytes + 1));
+    if (!a || (shared && !spare)) {
+        fail("no buffer", s, variant);
+        vrek_mpi_free(spare);
+        vrek_mpi_free(a);
+        vrek_mpi_destroy_plan(p);
+        return;
+    }
     fill_box(ib, in.dims, in.global->data(), a, in.width);
     vrek_mpi_execute(p, a, b);
     const double err = relative_error(ob, want.dims, b, want.global->data(), want.width);
@@ -62,8 +72,13 @@ inline void check_variant(const Shape& s, const char* name, const PlanMaker& mak
     }
     if (!in_place && !box_unchanged(ib, in.dims, in.global->data(), a, in.width))
         fail("out-of-place execution changed its input", s, variant);
-    if (b != a) vrek_free(b);
-    vrek_free(a);
+    if (shared) {
+        vrek_mpi_free(spare);
+        vrek_mpi_free(a);
+    } else {
+        if (b != a) vrek_free(b);
+        vrek_free(a);
+    }
     vrek_mpi_destroy_plan(p);
 }
 
@@ -71,10 +86,11 @@ inline int check_all_variants(const Shape& s, const char* name, const PlanMaker&
                               const Side& want) {
     int cases = 0;
     for (Placement placement : {Placement::OutOfPlace, Placement::InPlace, Placement::Mixed})
-        for (bool transposed : {false, true}) {
-            check_variant(s, name, make, in, want, placement, transposed);
-            ++cases;
-        }
+        for (bool transposed : {false, true})
+            for (bool shared : {false, true}) {
+                check_variant(s, name, make, in, want, placement, transposed, shared);
+                ++cases;
+            }
     return cases;
 }
 

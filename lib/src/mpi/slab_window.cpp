@@ -23,10 +23,11 @@ constexpr int kLocalFlags = VREK_MEASURE | VREK_USE_WISDOM;
 // A tile of columns is at most about a core's share of the L3, and whole
 // n0 x n2 blocks of the window (one long run) while they fit; a plane is
 // transformed in the buffer, which must then fit a share of the L3 too.
-// Natural output, whose tiles go back through a streaming copy anyway,
-// takes narrower ones, whose transform stays in the core's L2: an eighth
-// of each row, in runs of at least 512 bytes, measured best (256^3 and
-// 512^3 on 8 processes).
+// Tiles that go back into their block for the owners to pull (natural
+// output into private buffers) are narrower, so that their transform stays
+// in the core's L2: an eighth of each row, in runs of at least 512 bytes,
+// measured best (256^3 and 512^3 on 8 processes).  Stored straight into
+// the outputs, whole rows of 4 KiB runs measured 4% faster than that.
 constexpr i64 kColumnTileBytes = i64{1} << 20;
 constexpr i64 kNaturalTileParts = 8;
 constexpr i64 kNaturalTileMinWidth = 32;
@@ -129,23 +130,28 @@ void pull_done(SlabWindow& s, vrek_complex* out) {
 }
 
 // Where pass 2 stores a tile: rows i of its columns lie `stride` apart
-// from `at`.  When the array is large enough, the tile is transformed in
-// place and then streamed there: a transform storing far apart in memory
-// itself waits for each line it writes, and natural output's blocks are
-// then read by every process faster from memory than out of another
-// core's cache.
+// from `at`, or, with `rows`, at rows[i] + offset.  When the array is
+// large enough, the tile is transformed in place and then streamed there:
+// a transform storing far apart in memory itself waits for each line it
+// writes, and natural output's blocks are then read by every process
+// faster from memory than out of another core's cache.
 struct TileDestination {
     vrek_complex* at;
     i64 stride;
     bool stream;
+    vrek_complex* const* rows = nullptr;
+    i64 offset = 0;
+
+    vrek_complex* row(i64 i) const { return rows ? rows[i] + offset : at + i * stride; }
 };
 
 // Pass 2, one block: its columns of dim 0 through tiles of n0 x width,
 // each copied out of the block, transformed and stored to `to`.
 void transform_block(const SlabWindow& s, const vrek_complex* block, const TileDestination& to, PhaseTimes& t) {
     const i64 n0 = s.n[0], n2 = s.n[2];
-    for (i64 k0 = 0; k0 < n2; k0 += s.tile_width) {
-        const i64 width = std::min(s.tile_width, n2 - k0), pitch = tile_pitch(width);
+    const i64 tile_width = s.direct ? s.direct_tile_width : s.tile_width;
+    for (i64 k0 = 0; k0 < n2; k0 += tile_width) {
+        const i64 width = std::min(tile_width, n2 - k0), pitch = tile_pitch(width);
         auto in_tile = [&](i64 i) { return s.tile + i * pitch; };
         auto in_block = [&](i64 i) { return block + i * n2 + k0; };
         {
@@ -156,7 +162,7 @@ void transform_block(const SlabWindow& s, const vrek_complex* block, const TileD
                 copy_runs(n0, width, in_block, in_tile, false);
         }
         const int w = static_cast<int>(width), wp = static_cast<int>(pitch);
-        if (!to.stream) {
+        if (!to.stream && !to.rows) {
             Timer timer(t.local);
             vreknd(s.column, w, s.tile, wp, 1, to.at + k0, static_cast<int>(to.stride), 1);
             continue;
@@ -166,7 +172,7 @@ void transform_block(const SlabWindow& s, const vrek_complex* block, const TileD
             vreknd(s.column, w, s.tile, wp, 1, s.tile, wp, 1);
         }
         Timer timer(t.copies);
-        for (i64 i = 0; i < n0; ++i) copy(to.at + i * to.stride + k0, in_tile(i), width, true);
+        for (i64 i = 0; i < n0; ++i) copy(to.row(i) + k0, in_tile(i), width, to.stream);
     }
 }
 
@@ -183,9 +189,30 @@ void take_block(const SlabWindow& s, i64 j, vrek_complex* out) {
 // transformed back in place and reported done, for the pulls (natural
 // output, done between blocks while this process is at it) or for the
 // process whose lines it holds (transposed output, which takes it last).
+// With the outputs in shared buffers, every block goes straight to the
+// outputs it belongs in, whoever transforms it.
+TileDestination in_peers_output(const SlabWindow& s, i64 j, bool stream) {
+    if (!s.transposed) return {nullptr, 0, stream, s.out_rows.data(), j * s.n[2]};
+    const auto q = static_cast<std::size_t>(std::upper_bound(s.lines.begin(), s.lines.end(), j) - s.lines.begin() - 1);
+    const i64 lines = s.lines[q + 1] - s.lines[q];
+    return {s.peer_out.at[q] + (j - s.lines[q]) * s.n[2], lines * s.n[2], stream};
+}
+
 void transform_claimed_columns(SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
     const i64 n2 = s.n[2], lines = my_lines(s);
     const bool stream = streams(s);
+    while (s.direct) {
+        i64 j;
+        {
+            Timer timer(t.exchange);
+            j = claim_block(s.board);
+        }
+        if (j < 0) {
+            stream_fence();
+            return;
+        }
+        transform_block(s, s.blocks[j], in_peers_output(s, j, stream), t);
+    }
     for (;;) {
         i64 j;
         {
@@ -229,9 +256,9 @@ void sync(const SlabWindow& s, const SharedWork& w, PhaseTimes& t) {
     sync_shared_work(w, s.comm);
 }
 
-i64 tile_width_for(i64 n0, i64 n2, bool transposed) {
+i64 tile_width_for(i64 n0, i64 n2, bool back_to_block) {
     i64 c = std::max<i64>(1, kColumnTileBytes / (kElem * n0));
-    if (!transposed) c = std::min(c, std::max(kNaturalTileMinWidth, n2 / kNaturalTileParts));
+    if (back_to_block) c = std::min(c, std::max(kNaturalTileMinWidth, n2 / kNaturalTileParts));
     if (c > 8) c -= c % 8;  // whole cache lines and vector groups per run
     return std::min(c, n2);
 }
@@ -253,9 +280,10 @@ void make_slab_window(SlabWindow& s, MPI_Comm comm, const SharedWork& w, const V
         s.planes[q] = n[0] * q / s.procs;  // as split() gives them
         s.lines[q] = n[1] * q / s.procs;
     }
-    s.tile_width = tile_width_for(n[0], n[2], transposed);
+    s.tile_width = tile_width_for(n[0], n[2], !transposed);
+    s.direct_tile_width = tile_width_for(n[0], n[2], false);
     int ok = static_cast<int>(node_rank.size()) == s.procs && s.procs > 1 && plane * kElem <= kPlaneBytes &&
-             fits(plane) && fits(n[0] * s.tile_width);
+             fits(plane) && fits(n[0] * tile_pitch(s.direct_tile_width));
     if (ok) {
         s.blocks.resize(static_cast<std::size_t>(n[1]));
         for (int q = 0; q < s.procs; ++q)
@@ -268,13 +296,16 @@ void make_slab_window(SlabWindow& s, MPI_Comm comm, const SharedWork& w, const V
         s.row = line_plan(n[2]);
         s.plane_column = line_plan(n[1]);
         s.column = line_plan(n[0]);
-        const i64 tile = std::max(n[1] * tile_pitch(n[2]), n[0] * tile_pitch(s.tile_width));
+        const i64 tile = std::max(n[1] * tile_pitch(n[2]), n[0] * tile_pitch(std::max(s.tile_width, s.direct_tile_width)));
         s.tile = static_cast<vrek_complex*>(vrek_malloc(static_cast<std::size_t>(kElem * tile)));
         ok = s.row && s.plane_column && s.column;
     }
     MPI_Allreduce(MPI_IN_PLACE, &ok, 1, MPI_INT, MPI_LAND, comm);
     ok = ok && open_column_board(s.board, comm, s.lines);
-    if (ok) s.pulled.assign(static_cast<std::size_t>(n[1]), 0);
+    if (ok) {
+        s.pulled.assign(static_cast<std::size_t>(n[1]), 0);
+        s.out_rows.assign(static_cast<std::size_t>(n[0]), nullptr);
+    }
     if (!ok) {
         destroy_slab_window(s);
         return;
@@ -292,13 +323,25 @@ void destroy_slab_window(SlabWindow& s) {
 
 void run_slab_window(SlabWindow& s, const SharedWork& w, const vrek_complex* in, vrek_complex* out,
                      PhaseTimes& times) {
+    const i64 out_elems = s.transposed ? s.n[0] * my_lines(s) * s.n[2] : my_planes(s) * plane_size(s);
+    {
+        Timer timer(times.exchange);
+        s.direct = peer_buffers(s.comm, out, static_cast<std::size_t>(kElem * out_elems), s.peer_out);
+    }
+    if (s.direct && !s.transposed) {
+        for (int q = 0; q < s.procs; ++q)
+            for (i64 i = s.planes[q]; i < s.planes[q + 1]; ++i)
+                s.out_rows[static_cast<std::size_t>(i)] = s.peer_out.at[q] + (i - s.planes[q]) * plane_size(s);
+    }
     clear_board(s.board);  // no peer looks at it before the next sync
     std::fill(s.pulled.begin(), s.pulled.end(), 0);
-    s.unpulled = !s.transposed && my_planes(s) > 0 ? s.n[1] : 0;
+    s.unpulled = !s.transposed && !s.direct && my_planes(s) > 0 ? s.n[1] : 0;
     transform_and_push(s, in, times);
-    sync(s, w, times);  // every row in its block
+    sync(s, w, times);  // every row in its block, every input read
     transform_claimed_columns(s, out, times);
+    if (s.direct) MPI_Win_sync(s.peer_out.win);
     sync(s, w, times);  // every block read: they may be written again
+    if (s.direct) MPI_Win_sync(s.peer_out.win);
 }
 
 }  // namespace vrk::mpi

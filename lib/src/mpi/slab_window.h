@@ -14,6 +14,10 @@
 //      rows of every block (natural output, between its blocks and then as
 //      the rest are done), or its own blocks that a peer transformed
 //      (transposed output).
+// When every process's output is a shared buffer (vrek_mpi_malloc), pass 2
+// stores each block straight into the outputs it belongs in, and there is
+// no pass 3: natural output then moves the array through memory as often
+// as transposed output.
 // Every read is of long runs; only writes, which streaming stores post
 // without waiting, go to scattered places.
 #pragma once
@@ -27,6 +31,7 @@
 #include "memory.h"
 #include "mpi/column_board.h"
 #include "mpi/layout.h"
+#include "mpi/shared_buffers.h"
 #include "mpi/shared_work.h"
 
 namespace vrk::mpi {
@@ -45,6 +50,7 @@ struct SlabWindow {
     // the process that transforms it.
     Vector<vrek_complex*> blocks;
     i64 tile_width = 1;            // elements of dim 2 per tile of columns
+    i64 direct_tile_width = 1;     // the same when the outputs are shared buffers
     vreknd_plan row = nullptr;           // n2
     vreknd_plan plane_column = nullptr;  // n1
     vreknd_plan column = nullptr;        // n0
@@ -56,6 +62,13 @@ struct SlabWindow {
     ColumnBoard board;
     Vector<unsigned char> pulled;
     i64 unpulled = 0;
+    // Of one execution: whether every process's output is a shared buffer
+    // (vrek_mpi_malloc), then written straight by whoever transforms its
+    // blocks; where those outputs are, and, for natural output, where each
+    // row of dim 0 starts in its owner's.
+    bool direct = false;
+    PeerBuffers peer_out;
+    Vector<vrek_complex*> out_rows;
 };
 
 // Collective over comm, whose processes all have windows in w (node_rank:

@@ -1,0 +1,165 @@
+// vrek_mpi_malloc and vrek_mpi_free, and finding the peers' buffers.
+#include "mpi/shared_buffers.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <mutex>
+
+#include <vrek/vrek_mpi.h>
+
+#include "mpi/shared_work.h"
+
+namespace vrk::mpi {
+
+namespace {
+
+struct SharedBuffer {
+    SharedBuffer* next = nullptr;
+    std::uint64_t id = 0;  // the same on every process of the window
+    MPI_Comm node = MPI_COMM_NULL;
+    MPI_Win win = MPI_WIN_NULL;
+    char* mine = nullptr;
+    std::size_t bytes = 0;
+    Vector<char*> base;  // every node process's buffer, by node rank
+};
+
+std::mutex registry_lock;
+SharedBuffer* registry = nullptr;
+
+SharedBuffer* find_containing(const void* at) {
+    const char* p = static_cast<const char*>(at);
+    for (SharedBuffer* b = registry; b; b = b->next)
+        if (p >= b->mine && p < b->mine + (b->bytes ? b->bytes : 1)) return b;
+    return nullptr;
+}
+
+// Unique among the windows of a node: the first process's id and a count.
+std::uint64_t new_id(MPI_Comm node) {
+    static std::uint64_t count = 0;
+    std::uint64_t id = (static_cast<std::uint64_t>(getpid()) << 32) | ++count;
+    MPI_Bcast(&id, 1, MPI_UINT64_T, 0, node);
+    return id;
+}
+
+// The window of bytes on each process of node, or null on every one of
+// them when any could not have it.
+SharedBuffer* allocate_window(MPI_Comm node, std::size_t bytes) {
+    MPI_Info info;
+    MPI_Info_create(&info);
+    MPI_Info_set(info, "alloc_shared_noncontig", "true");
+    MPI_Comm_set_errhandler(node, MPI_ERRORS_RETURN);
+    void* mine = nullptr;
+    MPI_Win win = MPI_WIN_NULL;
+    const int rc = MPI_Win_allocate_shared(static_cast<MPI_Aint>(bytes + kCacheLine), 1, info, node, &mine, &win);
+    MPI_Info_free(&info);
+    int failed = rc != MPI_SUCCESS;
+    MPI_Allreduce(MPI_IN_PLACE, &failed, 1, MPI_INT, MPI_LOR, node);
+    // A window that only some got cannot be freed collectively; it stays
+    // until MPI_Finalize.
+    if (failed) return nullptr;
+    auto* b = make_object<SharedBuffer>();
+    b->node = node;
+    b->win = win;
+    b->bytes = bytes;
+    b->mine = static_cast<char*>(cache_aligned(mine));
+    int size = 1;
+    MPI_Comm_size(node, &size);
+    b->base.resize(static_cast<std::size_t>(size));
+    for (int q = 0; q < size; ++q) {
+        MPI_Aint at_size = 0;
+        int unit = 0;
+        void* at = nullptr;
+        MPI_Win_shared_query(win, q, &at_size, &unit, &at);
+        b->base[static_cast<std::size_t>(q)] = static_cast<char*>(cache_aligned(at));
+    }
+    b->id = new_id(node);
+    // One passive epoch for the buffer's life, as for the plans' windows.
+    MPI_Win_lock_all(MPI_MODE_NOCHECK, win);
+    return b;
+}
+
+}  // namespace
+
+bool peer_buffers(MPI_Comm comm, const void* mine, std::size_t bytes, PeerBuffers& peers) {
+    std::uint64_t own[2] = {0, 0};  // id, offset
+    SharedBuffer* b = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(registry_lock);
+        b = find_containing(mine);
+    }
+    if (b) {
+        const std::size_t offset = static_cast<std::size_t>(static_cast<const char*>(mine) - b->mine);
+        if (bytes <= b->bytes - offset) {
+            own[0] = b->id;
+            own[1] = offset;
+        }
+    }
+    int size = 1;
+    MPI_Comm_size(comm, &size);
+    Vector<std::uint64_t> all(2 * static_cast<std::size_t>(size));
+    MPI_Allgather(own, 2, MPI_UINT64_T, all.data(), 2, MPI_UINT64_T, comm);
+    for (int q = 0; q < size; ++q)
+        if (all[2 * static_cast<std::size_t>(q)] == 0 || all[2 * static_cast<std::size_t>(q)] != all[0]) return false;
+    // Equal ids: one window, that of b, on one node.
+    Vector<int> ranks(static_cast<std::size_t>(size)), in_node(static_cast<std::size_t>(size));
+    for (int q = 0; q < size; ++q) ranks[static_cast<std::size_t>(q)] = q;
+    MPI_Group from, to;
+    MPI_Comm_group(comm, &from);
+    MPI_Comm_group(b->node, &to);
+    MPI_Group_translate_ranks(from, size, ranks.data(), to, in_node.data());
+    MPI_Group_free(&from);
+    MPI_Group_free(&to);
+    peers.at.resize(static_cast<std::size_t>(size));
+    for (int q = 0; q < size; ++q) {
+        const std::size_t k = static_cast<std::size_t>(q);
+        peers.at[k] = reinterpret_cast<vrek_complex*>(b->base[static_cast<std::size_t>(in_node[k])] + all[2 * k + 1]);
+    }
+    peers.win = b->win;
+    return true;
+}
+
+}  // namespace vrk::mpi
+
+using namespace vrk::mpi;
+
+extern "C" void* vrek_mpi_malloc(MPI_Comm comm, size_t bytes) {
+    MPI_Comm node = MPI_COMM_NULL;
+    MPI_Comm_split_type(comm, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &node);
+    SharedBuffer* b = allocate_window(node, bytes);
+    int failed = b == nullptr;
+    MPI_Allreduce(MPI_IN_PLACE, &failed, 1, MPI_INT, MPI_LOR, comm);
+    if (failed) {
+        // Another node could not have its window: the whole call fails.
+        if (b) {
+            MPI_Win_unlock_all(b->win);
+            MPI_Win_free(&b->win);
+            vrk::destroy_object(b);
+        }
+        MPI_Comm_free(&node);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> hold(registry_lock);
+    b->next = registry;
+    registry = b;
+    return b->mine;
+}
+
+extern "C" void vrek_mpi_free(void* buffer) {
+    if (!buffer) return;
+    SharedBuffer* b = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(registry_lock);
+        for (SharedBuffer** at = &registry; *at; at = &(*at)->next)
+            if ((*at)->mine == buffer) {
+                b = *at;
+                *at = b->next;
+                break;
+            }
+    }
+    if (!b) vrek_die("vrek_mpi_free: not a buffer from vrek_mpi_malloc\n");
+    MPI_Win_unlock_all(b->win);
+    MPI_Win_free(&b->win);
+    MPI_Comm_free(&b->node);
+    vrk::destroy_object(b);
+}
