@@ -225,11 +225,15 @@ inline bool run_whole(const ComplexPlan& p, vrek_complex* in, vrek_complex* out)
 
 // A serial codelet plan on contiguous transforms: the loop of run() alone,
 // without the set-up of strided, threaded or scratch-using batches, which
-// cost short transforms a twentieth of their time.
-inline bool run_whole_batch(const ComplexPlan& p, int howmany, const C* in, Index idist, C* out, Index odist) {
-    if (!p.whole || p.threads > 1) return false;
-    run_codelets(*p.engine, howmany, in, idist, out, odist);
-    return true;
+// cost short transforms a twentieth of their time.  Out of line and called
+// from vrek() as its last act, so that vrek() keeps no frame and the
+// transforms run as close to the caller's stack as single calls do: where
+// the stack lies moved 256-point batches by a hundredth either way.
+[[gnu::noinline]] void run_whole_batch(const ComplexPlan& p, int howmany, vrek_complex* in, int idist,
+                                       vrek_complex* out, int odist) {
+    const bool in_place = (p.pub.flags & VREK_IN_PLACE) || !out || (out == in && odist == idist);
+    run_codelets(*p.engine, howmany, reinterpret_cast<const C*>(in), idist, reinterpret_cast<C*>(in_place ? in : out),
+                 in_place ? idist : odist);
 }
 
 // Out of line, so that the codelet path keeps no frame of its own.
@@ -238,12 +242,9 @@ inline bool run_whole_batch(const ComplexPlan& p, int howmany, const C* in, Inde
     vrek(plan, 1, in, 1, n, out, 1, n);
 }
 
-}  // namespace
-
-extern "C" void vrek(vrek_plan plan, int howmany, vrek_complex* in, int istride, int idist, vrek_complex* out,
-                     int ostride, int odist) {
-    ComplexPlan* p = complex_plan_of(plan);
-    if (howmany == 1 && istride == 1 && ostride == 1 && run_whole(*p, in, out)) return;
+// Every call but a codelet plan's on contiguous arrays.
+[[gnu::noinline]] void run_general(ComplexPlan* p, int howmany, vrek_complex* in, int istride, int idist,
+                                   vrek_complex* out, int ostride, int odist) {
     if (howmany < 1) return;
     if (!in) vrek_die("vrek: null input array\n");
     bool in_place = (p->pub.flags & VREK_IN_PLACE) || !out ||
@@ -256,7 +257,6 @@ extern "C" void vrek(vrek_plan plan, int howmany, vrek_complex* in, int istride,
     C* cin = reinterpret_cast<C*>(in);
     C* cout = reinterpret_cast<C*>(out);
     const bool strided = istride != 1 || ostride != 1;
-    if (!strided && run_whole_batch(*p, howmany, cin, idist, cout, odist)) return;
     if (strided && p->unit_only) vrek_die("vrek: plan for unit strides called with strides\n");
     vrk::threads::CallScope call(p->threads);
     // Decided for the whole call, so that every sub-batch stores alike.
@@ -273,6 +273,18 @@ extern "C" void vrek(vrek_plan plan, int howmany, vrek_complex* in, int istride,
                                    run_with_scratch(*p, static_cast<int>(e - b), cin + b * id, istride, id,
                                                     cout + b * od, ostride, od, in_place, streamed);
                                });
+}
+
+}  // namespace
+
+extern "C" void vrek(vrek_plan plan, int howmany, vrek_complex* in, int istride, int idist, vrek_complex* out,
+                     int ostride, int odist) {
+    ComplexPlan* p = complex_plan_of(plan);
+    if (istride == 1 && ostride == 1 && p->whole && in) {
+        if (howmany == 1 && run_whole(*p, in, out)) return;
+        if (howmany > 1 && p->threads <= 1) return run_whole_batch(*p, howmany, in, idist, out, odist);
+    }
+    run_general(p, howmany, in, istride, idist, out, ostride, odist);
 }
 
 extern "C" void vrek_one(vrek_plan plan, vrek_complex* in, vrek_complex* out) {
