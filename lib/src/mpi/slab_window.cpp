@@ -23,14 +23,11 @@ constexpr int kLocalFlags = VREK_MEASURE | VREK_USE_WISDOM;
 // A tile of columns is at most about a core's share of the L3, and whole
 // n0 x n2 blocks of the window (one long run) while they fit; a plane is
 // transformed in the buffer, which must then fit a share of the L3 too.
-// Tiles that go back into their block for the owners to pull (natural
-// output into private buffers) are narrower, so that their transform stays
-// in the core's L2: an eighth of each row, in runs of at least 512 bytes,
-// measured best (256^3 and 512^3 on 8 processes).  Stored straight into
-// the outputs, whole rows of 4 KiB runs measured 4% faster than that.
+// Tiles that go back into their block for the owners to pull were once
+// narrower (an eighth of a row, so that their transform stayed in the
+// core's L2), but with the buffer padded and every tile streamed out,
+// whole rows measured 2-19% faster (256^3 on 8 processes, six rounds).
 constexpr i64 kColumnTileBytes = i64{1} << 20;
-constexpr i64 kNaturalTileParts = 8;
-constexpr i64 kNaturalTileMinWidth = 32;
 constexpr i64 kPlaneBytes = i64{8} << 20;
 // Runs asked for ahead of the one being copied, where runs are short.
 constexpr i64 kRunsAhead = 8;
@@ -149,9 +146,8 @@ struct TileDestination {
 // each copied out of the block, transformed and stored to `to`.
 void transform_block(const SlabWindow& s, const vrek_complex* block, const TileDestination& to, PhaseTimes& t) {
     const i64 n0 = s.n[0], n2 = s.n[2];
-    const i64 tile_width = s.direct ? s.direct_tile_width : s.tile_width;
-    for (i64 k0 = 0; k0 < n2; k0 += tile_width) {
-        const i64 width = std::min(tile_width, n2 - k0), pitch = tile_pitch(width);
+    for (i64 k0 = 0; k0 < n2; k0 += s.tile_width) {
+        const i64 width = std::min(s.tile_width, n2 - k0), pitch = tile_pitch(width);
         auto in_tile = [&](i64 i) { return s.tile + i * pitch; };
         auto in_block = [&](i64 i) { return block + i * n2 + k0; };
         {
@@ -256,9 +252,8 @@ void sync(const SlabWindow& s, const SharedWork& w, PhaseTimes& t) {
     sync_shared_work(w, s.comm);
 }
 
-i64 tile_width_for(i64 n0, i64 n2, bool back_to_block) {
+i64 tile_width_for(i64 n0, i64 n2) {
     i64 c = std::max<i64>(1, kColumnTileBytes / (kElem * n0));
-    if (back_to_block) c = std::min(c, std::max(kNaturalTileMinWidth, n2 / kNaturalTileParts));
     if (c > 8) c -= c % 8;  // whole cache lines and vector groups per run
     return std::min(c, n2);
 }
@@ -280,10 +275,9 @@ void make_slab_window(SlabWindow& s, MPI_Comm comm, const SharedWork& w, const V
         s.planes[q] = n[0] * q / s.procs;  // as split() gives them
         s.lines[q] = n[1] * q / s.procs;
     }
-    s.tile_width = tile_width_for(n[0], n[2], !transposed);
-    s.direct_tile_width = tile_width_for(n[0], n[2], false);
+    s.tile_width = tile_width_for(n[0], n[2]);
     int ok = static_cast<int>(node_rank.size()) == s.procs && s.procs > 1 && plane * kElem <= kPlaneBytes &&
-             fits(plane) && fits(n[0] * tile_pitch(s.direct_tile_width));
+             fits(plane) && fits(n[0] * tile_pitch(s.tile_width));
     if (ok) {
         s.blocks.resize(static_cast<std::size_t>(n[1]));
         for (int q = 0; q < s.procs; ++q)
@@ -296,7 +290,7 @@ void make_slab_window(SlabWindow& s, MPI_Comm comm, const SharedWork& w, const V
         s.row = line_plan(n[2]);
         s.plane_column = line_plan(n[1]);
         s.column = line_plan(n[0]);
-        const i64 tile = std::max(n[1] * tile_pitch(n[2]), n[0] * tile_pitch(std::max(s.tile_width, s.direct_tile_width)));
+        const i64 tile = std::max(n[1] * tile_pitch(n[2]), n[0] * tile_pitch(s.tile_width));
         s.tile = static_cast<vrek_complex*>(vrek_malloc(static_cast<std::size_t>(kElem * tile)));
         ok = s.row && s.plane_column && s.column;
     }

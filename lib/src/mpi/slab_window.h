@@ -50,7 +50,6 @@ struct SlabWindow {
     // the process that transforms it.
     Vector<vrek_complex*> blocks;
     i64 tile_width = 1;            // elements of dim 2 per tile of columns
-    i64 direct_tile_width = 1;     // the same when the outputs are shared buffers
     vreknd_plan row = nullptr;           // n2
     vreknd_plan plane_column = nullptr;  // n1
     vreknd_plan column = nullptr;        // n0
