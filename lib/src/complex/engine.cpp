@@ -86,6 +86,7 @@ Engine* build(const Recipe& r, int dir, int threads, const SubEngineVisitor& v) 
         const AheadKernels ahead = whole_ahead_kernels(r);
         e->whole_ahead = ahead.fn[dir > 0 ? 1 : 0];
         e->whole_ahead_from = ahead.from_bytes;
+        e->whole_ahead_near = ahead.near[dir > 0 ? 1 : 0];
         e->whole_batch = whole_batch_kernels(r).fn[dir > 0 ? 1 : 0];
     } else {
         // One forward engine serves the convolution's both transforms.

@@ -29,9 +29,10 @@ struct Engine {
     CodeletFn whole = nullptr;
     // The same for contiguous batches, asking for the next input as it runs;
     // null where it does not pay, and used only from batches of this many
-    // bytes, input and output together.
+    // bytes, input and output together; below that, the near form, if any.
     CodeletAheadFn whole_ahead = nullptr;
     std::size_t whole_ahead_from = 0;
+    CodeletAheadFn whole_ahead_near = nullptr;
     // The same batches as one call, the transform inlined in its loop;
     // null where the engine has no such form.
     CodeletBatchFn whole_batch = nullptr;

@@ -149,10 +149,10 @@ void run_codelets(const Engine& e, Index howmany, const C* in, Index idist, C* o
         return;
     }
     // Input in the cache: where the codelet has a form that asks for the
-    // next transform's input as it runs, that one, if the batch is as
-    // large as it needs.
+    // next transform's input as it runs, the one for the batch's size.
     const double bytes = 2.0 * static_cast<double>(howmany) * static_cast<double>(e.n) * sizeof(C);
-    if (const CodeletAheadFn ahead = bytes >= static_cast<double>(e.whole_ahead_from) ? e.whole_ahead : nullptr) {
+    if (const CodeletAheadFn ahead =
+            bytes >= static_cast<double>(e.whole_ahead_from) ? e.whole_ahead : e.whole_ahead_near) {
         for (Index t = 0; t < howmany; ++t)
             ahead(in + t * idist, out + t * odist, in + (t + 1 < howmany ? t + 1 : t) * idist);
         return;

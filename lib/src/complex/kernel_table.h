@@ -44,12 +44,14 @@ struct CodeletKernels {
 // One transform as CodeletFn that also asks, a few lines at a time as it
 // runs, for the input `next` of the transform after it in a batch (`in`
 // itself at the last); [Dir > 0], null where that does not pay.  Batches
-// whose input and output together span fewer than from_bytes run the
-// plain form: there the requests find the lines already in the cache.
+// whose input and output together span fewer than from_bytes run `near`,
+// a form that asks for the lines into the first-level cache, or where it
+// is null the plain form: there the lines are in the cache already.
 using CodeletAheadFn = void (*)(const void* in, void* out, const void* next);
 struct AheadKernels {
     CodeletAheadFn fn[2];
     std::size_t from_bytes = 0;
+    CodeletAheadFn near[2] = {nullptr, nullptr};
 };
 
 // howmany transforms of contiguous data, idist and odist elements apart,

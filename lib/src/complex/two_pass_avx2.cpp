@@ -141,19 +141,25 @@ constexpr bool eighths_fetch_ahead() {
 template <int S, int R, int M>
 inline constexpr bool kEighthsFetchAhead = eighths_fetch_ahead<S, R, M>();
 
-// In batches within the second-level cache (1 MB) the requests only cost:
-// 64 transforms of 256 (512 KB) took a two-hundredth longer with them.
+// In batches within the second-level cache (1 MB) those requests only
+// cost: 64 transforms of 256 (512 KB) took a two-hundredth longer with
+// them.  There the slices are asked for into the first-level cache
+// instead, which took 64 transforms of 256 a fortieth less time than
+// single calls and made them indifferent to where the caller's stack
+// lies (its place had moved them by a hundredth either way).
 constexpr std::size_t kEighthsAheadFromBytes = std::size_t{1} << 20;
+enum class Into { L1 = 3, L2 = 2 };
 
-template <int S, int R, int M>
+template <int S, int R, int M, Into To>
 VREK_ALWAYS_INLINE void fetch_slice_ahead(const void* next, int r) {
     constexpr int kLineBytes = 64, kSliceBytes = S * R * M * int{sizeof(C)} / R;
     const char* slice = static_cast<const char*>(next) + kSliceBytes * r;
-    static_for<kSliceBytes / kLineBytes>(
-        [&](auto i) VREK_INLINE_LAMBDA { __builtin_prefetch(slice + kLineBytes * i, 0, 2); });
+    static_for<kSliceBytes / kLineBytes>([&](auto i) VREK_INLINE_LAMBDA {
+        __builtin_prefetch(slice + kLineBytes * i, 0, static_cast<int>(To));
+    });
 }
 
-template <int S, int R, int M, int Dir, bool Ahead>
+template <int S, int R, int M, int Dir, bool Ahead, Into To = Into::L2>
 VREK_ALWAYS_INLINE void two_pass_body(const void* in, void* out, const void* next) {
     using Lanes = SectionLanes<S>;
     using Z = typename Lanes::Z;
@@ -200,7 +206,7 @@ VREK_ALWAYS_INLINE void two_pass_body(const void* in, void* out, const void* nex
         constexpr int kBlock = kRowBlock<S, R, M>;
         for (int r1 = 0; r1 < R; r1 += kBlock) {
             for (int r = r1; r < r1 + kBlock; ++r) {
-                if constexpr (Ahead && kEighthsFetchAhead<S, R, M>) fetch_slice_ahead<S, R, M>(next, r);
+                if constexpr (Ahead && kEighthsFetchAhead<S, R, M>) fetch_slice_ahead<S, R, M, To>(next, r);
                 row_pass<R, M, Dir>(rows, r);
             }
             for (int b = 0; b < M; ++b)
@@ -223,7 +229,7 @@ void two_pass_single(const void* in, void* out) {
         two_pass_body<S, R, M, Dir, false>(in, out, nullptr);
 }
 
-template <int S, int R, int M, int Dir>
+template <int S, int R, int M, int Dir, Into To = Into::L2>
 void two_pass_ahead(const void* in, void* out, const void* next) {
 #if defined(VREK_PACKED_QUADS)
     if constexpr (S == 4 && whole_on_quads(4 * R * M)) {
@@ -231,7 +237,7 @@ void two_pass_ahead(const void* in, void* out, const void* next) {
         return;
     }
 #endif
-    two_pass_body<S, R, M, Dir, true>(in, out, next);
+    two_pass_body<S, R, M, Dir, true, To>(in, out, next);
 }
 
 }  // namespace VREK_ISA
@@ -247,7 +253,9 @@ AheadKernels VREK_KERNEL_ENTRY(two_pass_ahead_kernels)(int n, int sections) {
             if (n == len && sections == 4) k = {{two_pass_ahead<4, q.r, q.m, -1>, two_pass_ahead<4, q.r, q.m, 1>}};
         if constexpr (e.r != 0 && kEighthsFetchAhead<8, e.r, e.m>)
             if (n == len && sections == 8)
-                k = {{two_pass_ahead<8, e.r, e.m, -1>, two_pass_ahead<8, e.r, e.m, 1>}, kEighthsAheadFromBytes};
+                k = {{two_pass_ahead<8, e.r, e.m, -1>, two_pass_ahead<8, e.r, e.m, 1>},
+                     kEighthsAheadFromBytes,
+                     {two_pass_ahead<8, e.r, e.m, -1, Into::L1>, two_pass_ahead<8, e.r, e.m, 1, Into::L1>}};
     });
     return k;
 }
