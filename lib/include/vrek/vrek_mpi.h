@@ -53,11 +53,12 @@ void vrek_mpi_execute(vrek_mpi_plan p, void *in, void *out);
 /* Collective over comm: a buffer of bytes (each process its own size, 0
  * allowed), aligned to 64 bytes, or null on every process when one of them
  * cannot have it.  The buffers of the processes of one node share one
- * segment of memory, so that a plan whose output buffers all come from one
- * such call stores the results for a peer of its node straight into the
- * peer's buffer rather than leaving them for the peer to copy: natural
- * output then moves the array through memory twice fewer times.  Any
- * buffer works for any plan; these are only faster as output. */
+ * segment of memory.  A complex 3-D plan on slabs within one node whose
+ * output buffers all come from one such call stores the results for a
+ * peer straight into the peer's buffer rather than leaving them for the
+ * peer to copy: natural output then moves the array through memory twice
+ * fewer times.  Any buffer works with any plan; these are only faster as
+ * output. */
 void *vrek_mpi_malloc(MPI_Comm comm, size_t bytes);
 /* Collective over the comm of the vrek_mpi_malloc call: every process
  * passes its own buffer.  Null is ignored; a pointer that vrek_mpi_malloc

@@ -227,8 +227,9 @@ inline bool run_whole(const ComplexPlan& p, vrek_complex* in, vrek_complex* out)
 // without the set-up of strided, threaded or scratch-using batches, which
 // cost short transforms a twentieth of their time.  Out of line and called
 // from vrek() as its last act, so that vrek() keeps no frame and the
-// transforms run as close to the caller's stack as single calls do: where
-// the stack lies moved 256-point batches by a hundredth either way.
+// transforms run as close to the caller's stack as single calls do (where
+// the stack lay moved 256-point batches by a hundredth either way, until
+// they asked ahead into the first-level cache).
 [[gnu::noinline]] void run_whole_batch(const ComplexPlan& p, int howmany, vrek_complex* in, int idist,
                                        vrek_complex* out, int odist) {
     const bool in_place = (p.pub.flags & VREK_IN_PLACE) || !out || (out == in && odist == idist);

@@ -180,11 +180,6 @@ void take_block(const SlabWindow& s, i64 j, vrek_complex* out) {
     for (i64 i = 0; i < n0; ++i) copy(out + (i * lines + l) * n2, s.blocks[j] + i * n2, n2, stream);
 }
 
-// Pass 2: blocks claimed one at a time.  A block of this process's own
-// lines goes straight to its output with transposed output; any other is
-// transformed back in place and reported done, for the pulls (natural
-// output, done between blocks while this process is at it) or for the
-// process whose lines it holds (transposed output, which takes it last).
 // With the outputs in shared buffers, every block goes straight to the
 // outputs it belongs in, whoever transforms it.
 TileDestination in_peers_output(const SlabWindow& s, i64 j, bool stream) {
@@ -194,6 +189,12 @@ TileDestination in_peers_output(const SlabWindow& s, i64 j, bool stream) {
     return {s.peer_out.at[q] + (j - s.lines[q]) * s.n[2], lines * s.n[2], stream};
 }
 
+// Pass 2: blocks claimed one at a time.  A block of this process's own
+// lines goes straight to its output with transposed output; any other is
+// transformed back in place and reported done, for the pulls (natural
+// output, done between blocks while this process is at it) or for the
+// process whose lines it holds (transposed output, which takes it last).
+// With the outputs in shared buffers nothing is flagged, pulled or taken.
 void transform_claimed_columns(SlabWindow& s, vrek_complex* out, PhaseTimes& t) {
     const i64 n2 = s.n[2], lines = my_lines(s);
     const bool stream = streams(s);
