@@ -101,7 +101,9 @@ bool peer_buffers(MPI_Comm comm, const void* mine, std::size_t bytes, PeerBuffer
     MPI_Allgather(own, 2, MPI_UINT64_T, all.data(), 2, MPI_UINT64_T, comm);
     for (int q = 0; q < size; ++q)
         if (all[2 * static_cast<std::size_t>(q)] == 0 || all[2 * static_cast<std::size_t>(q)] != all[0]) return false;
-    // Equal ids: one window, that of b, on one node.
+    // Equal ids: one window, that of b, on one node; unless two nodes'
+    // first processes had the same pid and count, and then every process
+    // finds some of the others outside its node.
     Vector<int> ranks(static_cast<std::size_t>(size)), in_node(static_cast<std::size_t>(size));
     for (int q = 0; q < size; ++q) ranks[static_cast<std::size_t>(q)] = q;
     MPI_Group from, to;
@@ -110,6 +112,8 @@ bool peer_buffers(MPI_Comm comm, const void* mine, std::size_t bytes, PeerBuffer
     MPI_Group_translate_ranks(from, size, ranks.data(), to, in_node.data());
     MPI_Group_free(&from);
     MPI_Group_free(&to);
+    for (int r : in_node)
+        if (r == MPI_UNDEFINED) return false;
     peers.at.resize(static_cast<std::size_t>(size));
     for (int q = 0; q < size; ++q) {
         const std::size_t k = static_cast<std::size_t>(q);
