@@ -215,11 +215,17 @@ using namespace vrk::cx;
 
 namespace {
 
+// Whether a call transforms in place: by the plan, for want of an output,
+// or because the output is the input laid out alike.
+inline bool in_place_call(const ComplexPlan& p, const vrek_complex* in, const vrek_complex* out, bool same_layout) {
+    return (p.pub.flags & VREK_IN_PLACE) || !out || (out == in && same_layout);
+}
+
 // A codelet plan on one contiguous transform: one indirect call, as a jump.
 inline bool run_whole(const ComplexPlan& p, vrek_complex* in, vrek_complex* out) {
     const CodeletFn whole = p.whole;
     if (!whole || !in) return false;
-    whole(in, (p.pub.flags & VREK_IN_PLACE) || !out ? in : out);
+    whole(in, in_place_call(p, in, out, true) ? in : out);
     return true;
 }
 
@@ -232,7 +238,7 @@ inline bool run_whole(const ComplexPlan& p, vrek_complex* in, vrek_complex* out)
 // they asked ahead into the first-level cache).
 [[gnu::noinline]] void run_whole_batch(const ComplexPlan& p, int howmany, vrek_complex* in, int idist,
                                        vrek_complex* out, int odist) {
-    const bool in_place = (p.pub.flags & VREK_IN_PLACE) || !out || (out == in && odist == idist);
+    const bool in_place = in_place_call(p, in, out, odist == idist);
     run_codelets(*p.engine, howmany, reinterpret_cast<const C*>(in), idist, reinterpret_cast<C*>(in_place ? in : out),
                  in_place ? idist : odist);
 }
@@ -248,8 +254,7 @@ inline bool run_whole(const ComplexPlan& p, vrek_complex* in, vrek_complex* out)
                                    vrek_complex* out, int ostride, int odist) {
     if (howmany < 1) return;
     if (!in) vrek_die("vrek: null input array\n");
-    bool in_place = (p->pub.flags & VREK_IN_PLACE) || !out ||
-                    (out == in && ostride == istride && odist == idist);
+    const bool in_place = in_place_call(*p, in, out, ostride == istride && odist == idist);
     if (in_place) {
         out = in;
         ostride = istride;

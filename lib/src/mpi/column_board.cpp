@@ -5,8 +5,6 @@
 
 #include <atomic>
 
-#include "mpi/shared_work.h"
-
 namespace vrk::mpi {
 
 namespace {
@@ -24,43 +22,27 @@ bool open_column_board(ColumnBoard& b, MPI_Comm comm, const Vector<i64>& first) 
     b.first = first;
     // The claim count alone on a cache line (every process takes from it),
     // then the flags.
+    // The claim count alone on a cache line (every process takes from it),
+    // then the flags.
     const i64 mine = blocks_of(b, b.me);
-    const auto bytes = static_cast<MPI_Aint>(2 * kCacheLine + sizeof(std::int64_t) * static_cast<std::size_t>(mine));
-    MPI_Info info;
-    MPI_Info_create(&info);
-    MPI_Info_set(info, "alloc_shared_noncontig", "true");
-    MPI_Comm_set_errhandler(comm, MPI_ERRORS_RETURN);
-    void* at = nullptr;
-    int failed = MPI_Win_allocate_shared(bytes, 1, info, comm, &at, &b.win) != MPI_SUCCESS;
-    MPI_Info_free(&info);
-    MPI_Allreduce(MPI_IN_PLACE, &failed, 1, MPI_INT, MPI_LOR, comm);
-    if (failed) {
-        b.win = MPI_WIN_NULL;  // as with the work windows: kept until MPI_Finalize
-        return false;
-    }
+    const std::size_t bytes = kCacheLine + sizeof(std::int64_t) * static_cast<std::size_t>(mine);
+    if (!allocate_window(comm, bytes, b.window)) return false;
     const auto n = static_cast<std::size_t>(b.procs);
     b.claimed.resize(n);
     b.done.resize(n);
     b.owner.resize(static_cast<std::size_t>(first[n]));
     for (int q = 0; q < b.procs; ++q) {
-        MPI_Aint size = 0;
-        int unit = 0;
-        MPI_Win_shared_query(b.win, q, &size, &unit, &at);
-        auto* base = static_cast<unsigned char*>(cache_aligned(at));
+        char* base = b.window.base[static_cast<std::size_t>(q)];
         b.claimed[q] = reinterpret_cast<std::int64_t*>(base);
         b.done[q] = reinterpret_cast<std::int64_t*>(base + kCacheLine);
         for (i64 j = first[q]; j < first[q + 1]; ++j) b.owner[j] = q;
     }
     clear_board(b);
-    MPI_Win_lock_all(MPI_MODE_NOCHECK, b.win);
     return true;
 }
 
 void close_column_board(ColumnBoard& b) {
-    if (b.win != MPI_WIN_NULL) {
-        MPI_Win_unlock_all(b.win);
-        MPI_Win_free(&b.win);
-    }
+    free_window(b.window);
     b = ColumnBoard{};
 }
 

@@ -12,11 +12,12 @@
 
 #include "memory.h"
 #include "mpi/layout.h"
+#include "mpi/shared_work.h"
 
 namespace vrk::mpi {
 
 struct ColumnBoard {
-    MPI_Win win = MPI_WIN_NULL;
+    SharedWindow window;
     int me = 0, procs = 1;
     Vector<i64> first;              // first block of each process, procs + 1
     Vector<int> owner;              // of each block

@@ -18,10 +18,8 @@ struct SharedBuffer {
     SharedBuffer* next = nullptr;
     std::uint64_t id = 0;  // the same on every process of the window
     MPI_Comm node = MPI_COMM_NULL;
-    MPI_Win win = MPI_WIN_NULL;
-    char* mine = nullptr;
+    SharedWindow window;
     std::size_t bytes = 0;
-    Vector<char*> base;  // every node process's buffer, by node rank
 };
 
 std::mutex registry_lock;
@@ -30,7 +28,7 @@ SharedBuffer* registry = nullptr;
 SharedBuffer* find_containing(const void* at) {
     const char* p = static_cast<const char*>(at);
     for (SharedBuffer* b = registry; b; b = b->next)
-        if (p >= b->mine && p < b->mine + (b->bytes ? b->bytes : 1)) return b;
+        if (p >= b->window.mine && p < b->window.mine + (b->bytes ? b->bytes : 1)) return b;
     return nullptr;
 }
 
@@ -44,38 +42,15 @@ std::uint64_t new_id(MPI_Comm node) {
 
 // The window of bytes on each process of node, or null on every one of
 // them when any could not have it.
-SharedBuffer* allocate_window(MPI_Comm node, std::size_t bytes) {
-    MPI_Info info;
-    MPI_Info_create(&info);
-    MPI_Info_set(info, "alloc_shared_noncontig", "true");
-    MPI_Comm_set_errhandler(node, MPI_ERRORS_RETURN);
-    void* mine = nullptr;
-    MPI_Win win = MPI_WIN_NULL;
-    const int rc = MPI_Win_allocate_shared(static_cast<MPI_Aint>(bytes + kCacheLine), 1, info, node, &mine, &win);
-    MPI_Info_free(&info);
-    int failed = rc != MPI_SUCCESS;
-    MPI_Allreduce(MPI_IN_PLACE, &failed, 1, MPI_INT, MPI_LOR, node);
-    // A window that only some got cannot be freed collectively; it stays
-    // until MPI_Finalize.
-    if (failed) return nullptr;
+SharedBuffer* allocate_buffer(MPI_Comm node, std::size_t bytes) {
     auto* b = make_object<SharedBuffer>();
-    b->node = node;
-    b->win = win;
-    b->bytes = bytes;
-    b->mine = static_cast<char*>(cache_aligned(mine));
-    int size = 1;
-    MPI_Comm_size(node, &size);
-    b->base.resize(static_cast<std::size_t>(size));
-    for (int q = 0; q < size; ++q) {
-        MPI_Aint at_size = 0;
-        int unit = 0;
-        void* at = nullptr;
-        MPI_Win_shared_query(win, q, &at_size, &unit, &at);
-        b->base[static_cast<std::size_t>(q)] = static_cast<char*>(cache_aligned(at));
+    if (!allocate_window(node, bytes, b->window)) {
+        destroy_object(b);
+        return nullptr;
     }
+    b->node = node;
+    b->bytes = bytes;
     b->id = new_id(node);
-    // One passive epoch for the buffer's life, as for the plans' windows.
-    MPI_Win_lock_all(MPI_MODE_NOCHECK, win);
     return b;
 }
 
@@ -89,7 +64,7 @@ bool peer_buffers(MPI_Comm comm, const void* mine, std::size_t bytes, PeerBuffer
         b = find_containing(mine);
     }
     if (b) {
-        const std::size_t offset = static_cast<std::size_t>(static_cast<const char*>(mine) - b->mine);
+        const std::size_t offset = static_cast<std::size_t>(static_cast<const char*>(mine) - b->window.mine);
         if (bytes <= b->bytes - offset) {
             own[0] = b->id;
             own[1] = offset;
@@ -117,9 +92,10 @@ bool peer_buffers(MPI_Comm comm, const void* mine, std::size_t bytes, PeerBuffer
     peers.at.resize(static_cast<std::size_t>(size));
     for (int q = 0; q < size; ++q) {
         const std::size_t k = static_cast<std::size_t>(q);
-        peers.at[k] = reinterpret_cast<vrek_complex*>(b->base[static_cast<std::size_t>(in_node[k])] + all[2 * k + 1]);
+        peers.at[k] =
+            reinterpret_cast<vrek_complex*>(b->window.base[static_cast<std::size_t>(in_node[k])] + all[2 * k + 1]);
     }
-    peers.win = b->win;
+    peers.win = b->window.win;
     return true;
 }
 
@@ -130,14 +106,13 @@ using namespace vrk::mpi;
 extern "C" void* vrek_mpi_malloc(MPI_Comm comm, size_t bytes) {
     MPI_Comm node = MPI_COMM_NULL;
     MPI_Comm_split_type(comm, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &node);
-    SharedBuffer* b = allocate_window(node, bytes);
+    SharedBuffer* b = allocate_buffer(node, bytes);
     int failed = b == nullptr;
     MPI_Allreduce(MPI_IN_PLACE, &failed, 1, MPI_INT, MPI_LOR, comm);
     if (failed) {
         // Another node could not have its window: the whole call fails.
         if (b) {
-            MPI_Win_unlock_all(b->win);
-            MPI_Win_free(&b->win);
+            free_window(b->window);
             vrk::destroy_object(b);
         }
         MPI_Comm_free(&node);
@@ -146,7 +121,7 @@ extern "C" void* vrek_mpi_malloc(MPI_Comm comm, size_t bytes) {
     std::lock_guard<std::mutex> hold(registry_lock);
     b->next = registry;
     registry = b;
-    return b->mine;
+    return b->window.mine;
 }
 
 extern "C" void vrek_mpi_free(void* buffer) {
@@ -155,15 +130,14 @@ extern "C" void vrek_mpi_free(void* buffer) {
     {
         std::lock_guard<std::mutex> hold(registry_lock);
         for (SharedBuffer** at = &registry; *at; at = &(*at)->next)
-            if ((*at)->mine == buffer) {
+            if ((*at)->window.mine == buffer) {
                 b = *at;
                 *at = b->next;
                 break;
             }
     }
     if (!b) vrek_die("vrek_mpi_free: not a buffer from vrek_mpi_malloc\n");
-    MPI_Win_unlock_all(b->win);
-    MPI_Win_free(&b->win);
+    free_window(b->window);
     MPI_Comm_free(&b->node);
     vrk::destroy_object(b);
 }

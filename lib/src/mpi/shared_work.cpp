@@ -9,8 +9,6 @@ namespace vrk::mpi {
 
 namespace {
 
-vrek_complex* aligned(void* at) { return static_cast<vrek_complex*>(cache_aligned(at)); }
-
 bool messages_only() {
     const char* s = std::getenv("VREK_MPI_EXCHANGE");
     return s && std::strcmp(s, "messages") == 0;
@@ -52,59 +50,64 @@ void open_node(SharedWork& w, MPI_Comm comm) {
     w.shared = !plain;
 }
 
+bool allocate_window(MPI_Comm node, std::size_t bytes, SharedWindow& w) {
+    // Separate segments, each with room to align its start to a cache line
+    // (the offset within a page is the same in every process's mapping).
+    MPI_Info info;
+    MPI_Info_create(&info);
+    MPI_Info_set(info, "alloc_shared_noncontig", "true");
+    MPI_Comm_set_errhandler(node, MPI_ERRORS_RETURN);
+    void* mine = nullptr;
+    MPI_Win win = MPI_WIN_NULL;
+    const int rc = MPI_Win_allocate_shared(static_cast<MPI_Aint>(bytes + kCacheLine), 1, info, node, &mine, &win);
+    MPI_Info_free(&info);
+    int failed = rc != MPI_SUCCESS;
+    MPI_Allreduce(MPI_IN_PLACE, &failed, 1, MPI_INT, MPI_LOR, node);
+    if (failed) return false;
+    w.win = win;
+    w.mine = static_cast<char*>(cache_aligned(mine));
+    int size = 1;
+    MPI_Comm_size(node, &size);
+    w.base.resize(static_cast<std::size_t>(size));
+    for (int q = 0; q < size; ++q) {
+        MPI_Aint at_size = 0;
+        int unit = 0;
+        void* at = nullptr;
+        MPI_Win_shared_query(win, q, &at_size, &unit, &at);
+        w.base[static_cast<std::size_t>(q)] = static_cast<char*>(cache_aligned(at));
+    }
+    MPI_Win_lock_all(MPI_MODE_NOCHECK, win);
+    return true;
+}
+
+void free_window(SharedWindow& w) {
+    if (w.win != MPI_WIN_NULL) {
+        MPI_Win_unlock_all(w.win);
+        MPI_Win_free(&w.win);
+    }
+    w = SharedWindow{};
+}
+
 bool allocate_shared_work(SharedWork& w, i64 elems) {
     const std::size_t bytes = sizeof(vrek_complex) * static_cast<std::size_t>(elems > 0 ? elems : 1);
-    if (w.shared) {
-        // Separate segments, each with room to align its start to a cache
-        // line (the offset within a page is the same in every process's
-        // mapping).  Where the node refuses the window, its processes
-        // exchange by messages instead.
-        MPI_Info info;
-        MPI_Info_create(&info);
-        MPI_Info_set(info, "alloc_shared_noncontig", "true");
-        MPI_Comm_set_errhandler(w.node, MPI_ERRORS_RETURN);
-        void* mine = nullptr;
-        const int rc =
-            MPI_Win_allocate_shared(static_cast<MPI_Aint>(bytes + kCacheLine), 1, info, w.node, &mine, &w.win);
-        MPI_Info_free(&info);
-        int failed = rc != MPI_SUCCESS;
-        MPI_Allreduce(MPI_IN_PLACE, &failed, 1, MPI_INT, MPI_LOR, w.node);
-        if (failed) {
-            // A window that only some got cannot be freed collectively; it
-            // stays until MPI_Finalize.
-            w.win = MPI_WIN_NULL;
-            w.shared = false;
-        } else {
-            w.mine = aligned(mine);
-        }
-    }
+    // Where the node refuses the window, its processes exchange by
+    // messages instead.
+    if (w.shared && !allocate_window(w.node, bytes, w.window)) w.shared = false;
     if (!w.shared) {
         w.mine = static_cast<vrek_complex*>(vrek_malloc(bytes));
         return w.mine != nullptr;
     }
-    int node_size = 1;
-    MPI_Comm_size(w.node, &node_size);
-    w.base.resize(static_cast<std::size_t>(node_size));
-    for (int j = 0; j < node_size; ++j) {
-        MPI_Aint size = 0;
-        int unit = 0;
-        void* at = nullptr;
-        MPI_Win_shared_query(w.win, j, &size, &unit, &at);
-        w.base[static_cast<std::size_t>(j)] = aligned(at);
-    }
-    // One passive epoch for the plan's life; sync_shared_work orders the
-    // accesses inside it.
-    MPI_Win_lock_all(MPI_MODE_NOCHECK, w.win);
+    w.mine = reinterpret_cast<vrek_complex*>(w.window.mine);
+    w.base.clear();
+    for (char* at : w.window.base) w.base.push_back(reinterpret_cast<vrek_complex*>(at));
     return true;
 }
 
 void close_shared_work(SharedWork& w) {
-    if (w.win != MPI_WIN_NULL) {
-        MPI_Win_unlock_all(w.win);
-        MPI_Win_free(&w.win);
-    } else {
+    if (w.window.win != MPI_WIN_NULL)
+        free_window(w.window);
+    else
         vrek_free(w.mine);
-    }
     if (w.node != MPI_COMM_NULL) MPI_Comm_free(&w.node);
     w.mine = nullptr;
     w.base.clear();
@@ -132,9 +135,9 @@ Vector<int> node_ranks_of(const SharedWork& w, MPI_Comm comm) {
 }
 
 void sync_shared_work(const SharedWork& w, MPI_Comm comm) {
-    MPI_Win_sync(w.win);
+    MPI_Win_sync(w.window.win);
     MPI_Barrier(comm);
-    MPI_Win_sync(w.win);
+    MPI_Win_sync(w.window.win);
 }
 
 }  // namespace vrk::mpi

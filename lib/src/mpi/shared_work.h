@@ -14,17 +14,32 @@
 
 namespace vrk::mpi {
 
-struct SharedWork {
-    MPI_Comm node = MPI_COMM_NULL;  // the plan's processes on this node
-    bool shared = false;            // exchanges may use a window
-    MPI_Win win = MPI_WIN_NULL;     // null: work is private memory
-    vrek_complex* mine = nullptr;
-    Vector<vrek_complex*> base;  // every node process's window, by node rank
-};
-
 // Segments of a shared window get room for this much alignment.
 constexpr std::size_t kCacheLine = 64;
 void* cache_aligned(void* at);
+
+// A shared-memory window over the processes of one node, each segment
+// cache-aligned, in one passive epoch for its life (sync_shared_work
+// orders the accesses inside it).
+struct SharedWindow {
+    MPI_Win win = MPI_WIN_NULL;
+    char* mine = nullptr;
+    Vector<char*> base;  // every node process's segment, by node rank
+};
+// Collective over node: bytes on this process.  False on every process of
+// node when any could not have it; a window that only some got cannot be
+// freed collectively and stays until MPI_Finalize.
+bool allocate_window(MPI_Comm node, std::size_t bytes, SharedWindow& w);
+// Collective over the window's node.
+void free_window(SharedWindow& w);
+
+struct SharedWork {
+    MPI_Comm node = MPI_COMM_NULL;  // the plan's processes on this node
+    bool shared = false;            // exchanges may use a window
+    SharedWindow window;            // no window: work is private memory
+    vrek_complex* mine = nullptr;
+    Vector<vrek_complex*> base;  // every node process's window, by node rank
+};
 
 // Collective over comm, the plan's communicator.  Finds the processes of
 // this node; the work will be shared when there are more than one and the

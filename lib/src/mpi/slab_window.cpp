@@ -184,7 +184,7 @@ void take_block(const SlabWindow& s, i64 j, vrek_complex* out) {
 // outputs it belongs in, whoever transforms it.
 TileDestination in_peers_output(const SlabWindow& s, i64 j, bool stream) {
     if (!s.transposed) return {nullptr, 0, stream, s.out_rows.data(), j * s.n[2]};
-    const auto q = static_cast<std::size_t>(std::upper_bound(s.lines.begin(), s.lines.end(), j) - s.lines.begin() - 1);
+    const auto q = static_cast<std::size_t>(s.board.owner[j]);
     const i64 lines = s.lines[q + 1] - s.lines[q];
     return {s.peer_out.at[q] + (j - s.lines[q]) * s.n[2], lines * s.n[2], stream};
 }
